@@ -1,0 +1,66 @@
+# Small helpers that keep each folder's CMakeLists.txt to a line or two.
+
+# Adds every folder below (and including) the given one that carries a CMakeLists.txt,
+# parents before children. A folder's own CMakeLists.txt never adds its sub-folders.
+function(sorvane_add_area dir)
+    set(_abs "${CMAKE_SOURCE_DIR}/${dir}")
+    if(NOT IS_DIRECTORY "${_abs}")
+        return()
+    endif()
+    if(EXISTS "${_abs}/CMakeLists.txt")
+        add_subdirectory("${_abs}" "${CMAKE_BINARY_DIR}/${dir}")
+    endif()
+    file(GLOB _children RELATIVE "${_abs}" "${_abs}/*")
+    list(SORT _children)
+    foreach(_c IN LISTS _children)
+        if(IS_DIRECTORY "${_abs}/${_c}")
+            sorvane_add_area("${dir}/${_c}")
+        endif()
+    endforeach()
+endfunction()
+
+set(SORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# sorvane_library(<name> [DEPS targets...] [SOURCES extra...])
+# A static library of every .cpp/.c directly in the calling folder. Sources include each
+# other from the repository root ("engine/compressor/CompressorEngine.h").
+function(sorvane_library name)
+    cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+    file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+    add_library(${name} STATIC ${_src} ${A_SOURCES})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC sorvane_juce ${A_DEPS})
+    target_compile_options(${name} PRIVATE ${SORVANE_WARNINGS})
+endfunction()
+
+# sorvane_test(<name> [DEPS targets...] [LABELS labels...] [THREADS])
+# One GoogleTest executable of every .cpp directly in the calling folder, with the shared
+# test main (JUCE's GUI initialiser held for the whole run). THREADS marks tests that also run
+# in the ThreadSanitizer build; other tests are left out of that build.
+function(sorvane_test name)
+    cmake_parse_arguments(A "THREADS" "" "DEPS;LABELS" ${ARGN})
+    if(SORVANE_SANITIZE STREQUAL "thread" AND NOT A_THREADS)
+        return()
+    endif()
+    file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(${name} ${_src})
+    target_link_libraries(${name} PRIVATE sorvane_test_main ${A_DEPS} GTest::gtest GTest::gmock)
+    target_compile_options(${name} PRIVATE ${SORVANE_WARNINGS})
+    set(_labels ${A_LABELS})
+    if(A_THREADS)
+        list(APPEND _labels threads)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${_labels}" TIMEOUT 300
+                   ENVIRONMENT "SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# sorvane_bench(<name> SOURCES files... [DEPS targets...])
+function(sorvane_bench name)
+    cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_DEPS})
+    target_compile_options(${name} PRIVATE ${SORVANE_WARNINGS})
+endfunction()
