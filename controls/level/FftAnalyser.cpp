@@ -1,0 +1,390 @@
+#include "controls/level/FftAnalyser.h"
+#include "controls/level/OouraFFT.h"
+
+namespace cmn
+{
+
+//==============================================================================
+template <typename FloatType>
+FftAnalyser<FloatType>::Averager::Averager()
+{
+    prepare (6, 1);
+    input.setSize (1, 1);
+    input.clear();
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::Averager::prepare (int numChannels, int length)
+{
+    slots.setSize (juce::jmax (2, numChannels), juce::jmax (1, length));
+    slots.clear();
+    index = 1;
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::Averager::push (const juce::AudioBuffer<FloatType>& in)
+{
+    const auto k = slots.getNumChannels() - 1;
+    const auto len = slots.getNumSamples();
+    const auto n = juce::jmin (len, in.getNumSamples());
+    const auto gain = (FloatType) 1 / (FloatType) (k * len);
+
+    auto* sum = slots.getWritePointer (0);
+    auto* slot = slots.getWritePointer (index);
+
+    juce::FloatVectorOperations::subtract (sum, slot, len);
+
+    if (in.getNumChannels() > 0 && n > 0)
+        juce::FloatVectorOperations::multiply (slot, in.getReadPointer (0), gain, n);
+    if (n < len)
+        juce::FloatVectorOperations::clear (slot + n, len - n);
+
+    juce::FloatVectorOperations::add (sum, slot, len);
+
+    index = index >= k ? 1 : index + 1;
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::Averager::push (FloatType value)
+{
+    input.setSample (0, 0, value);
+    push (input);
+}
+
+//==============================================================================
+template <typename FloatType>
+FftAnalyser<FloatType>::FftAnalyser (int flags, double initialSampleRate)
+    : juce::Thread ("Oscilloscope"),
+      mode (flags),
+      fftSize (initialSampleRate > 48000.0 ? 16384 : 4096)
+{
+    sampleRate = (float) initialSampleRate;
+    fft.calc = std::make_unique<OouraFFT>();
+
+    if ((mode & spectrumBit) != 0)
+    {
+        fft.calc->init (fftSize);
+        fft.size = fftSize;
+        fft.numBins = fftSize / 2 + 1;
+        fft.re.assign ((size_t) fftSize, 0.0f);
+        fft.im.assign ((size_t) fftSize, 0.0f);
+
+        magnitudes.setSize (1, fftSize);
+        magnitudes.clear();
+        spectrum.prepare (6, fftSize);
+        frame.setSize (1, 2 * fftSize);
+        frame.clear();
+
+        if ((mode & peakHoldBit) != 0)
+        {
+            peakSpectrum.setSize (1, fftSize);
+            peakSpectrum.clear();
+        }
+
+        window = std::make_unique<juce::dsp::WindowingFunction<FloatType>> (
+            (size_t) fftSize, juce::dsp::WindowingFunction<FloatType>::hann, true);
+    }
+}
+
+template <typename FloatType>
+FftAnalyser<FloatType>::~FftAnalyser()
+{
+    // The thread uses every member below: it must be gone before they are destroyed.
+    stopThread (1000);
+}
+
+template <typename FloatType>
+juce::int64 FftAnalyser<FloatType>::nowMs() noexcept
+{
+    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
+{
+    // The analysis thread reads the spectrum ring: never resize it under a running reader.
+    if (isThreadRunning())
+        stopThread (2000);
+
+    const auto rateIsUsable = std::isfinite (newSampleRate) && newSampleRate >= 1.0;
+
+    lastFrameTimeMs = nowMs();
+    idleTimeoutMs = rateIsUsable ? juce::jmax (100, juce::roundToInt (juce::jmax (0, blockSize) * 1000.0 / newSampleRate))
+                                 : 100;
+    sampleRate = (float) (rateIsUsable ? newSampleRate : 0.0);
+    skipNextFrame = true;
+
+    // One second of audio; without a usable rate the rings keep no room (every block drops).
+    const auto capacity = rateIsUsable ? juce::jmax (1, (int) newSampleRate) : 1;
+
+    if ((mode & (rmsLevelBit | peakLevelBit)) != 0)
+    {
+        levelBlockSize = 1024;
+        levelFifo.setTotalSize (capacity);
+        levelFifo.reset();
+        // Sized here for a stereo feed so that the first blocks do not allocate on the audio
+        // thread; pushBlock adapts it when the channel count differs.
+        levelRing.setSize (2, capacity, false, true);
+        levelRing.clear();
+        levelBlock.setSize (2, levelBlockSize, false, true);
+        levelBlock.clear();
+    }
+
+    if ((mode & spectrumBit) != 0)
+    {
+        {
+            const juce::ScopedLock sl (fftWriterLock);
+            fftRing.setSize (1, capacity, false, true);
+            fftRing.clear();
+            fftRingData = fftRing.getWritePointer (0);
+            fftFifo.setTotalSize (capacity);
+            fftFifo.reset();
+        }
+
+        if (rateIsUsable)
+            startThread (juce::Thread::Priority::normal);
+    }
+
+    silence.setSize (1, juce::jmax (0, blockSize));
+    silence.clear();
+
+    level = -100.0f;
+    levelAverager.prepare (3, 1);
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::pushBlock (juce::AudioBuffer<FloatType>& buffer, int numChannels)
+{
+    if ((mode & (rmsLevelBit | peakLevelBit)) != 0)
+        pushLevel (buffer, numChannels);
+
+    if ((mode & spectrumBit) != 0)
+        writeFftFifo (buffer, numChannels, true);
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::pushLevel (const juce::AudioBuffer<FloatType>& buffer, int numChannels)
+{
+    const auto blockChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto capacity = levelFifo.getTotalSize();
+
+    if (levelRing.getNumChannels() != blockChannels || levelRing.getNumSamples() != capacity)
+        levelRing.setSize (blockChannels, capacity, true, true, true);
+
+    if (levelBlock.getNumChannels() != blockChannels || levelBlock.getNumSamples() != levelBlockSize)
+        levelBlock.setSize (blockChannels, levelBlockSize, false, false, true);
+
+    if (numSamples > 0 && levelFifo.getFreeSpace() >= numSamples)
+    {
+        const auto channels = juce::jmin (levelRing.getNumChannels(), numChannels);
+        int start1, size1, start2, size2;
+        levelFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            if (size1 > 0) levelRing.copyFrom (c, start1, buffer, c, 0, size1);
+            if (size2 > 0) levelRing.copyFrom (c, start2, buffer, c, size1, size2);
+        }
+
+        levelFifo.finishedWrite (size1 + size2);
+    }
+
+    while (levelFifo.getNumReady() >= levelBlockSize)
+    {
+        if (! levelBlock.hasBeenCleared())
+            levelBlock.clear();
+
+        int start1, size1, start2, size2;
+        levelFifo.prepareToRead (levelBlockSize, start1, size1, start2, size2);
+
+        for (int c = 0; c < juce::jmin (levelBlock.getNumChannels(), levelRing.getNumChannels()); ++c)
+        {
+            if (size1 > 0) levelBlock.copyFrom (c, 0, levelRing, c, start1, size1);
+            if (size2 > 0) levelBlock.copyFrom (c, size1, levelRing, c, start2, size2);
+        }
+
+        levelFifo.finishedRead (size1 + size2);
+
+        levelAverager.push ((FloatType) measureLevelBlock (numChannels));
+        const auto average = (float) levelAverager.getAverage()[0];
+        level = average > 0.0f ? juce::jmax (20.0f * std::log10 (average), -100.0f) : -100.0f;
+    }
+}
+
+template <typename FloatType>
+float FftAnalyser<FloatType>::measureLevelBlock (int numChannels) const
+{
+    float largest = 0.0f;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (c >= levelBlock.getNumChannels() || levelBlock.hasBeenCleared())
+            continue;
+
+        const auto* data = levelBlock.getReadPointer (c);
+        float value;
+
+        if ((mode & rmsLevelBit) != 0)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < levelBlockSize; ++i)
+                sum += (double) (data[i] * data[i]);
+            value = (float) std::sqrt (sum / levelBlockSize);
+        }
+        else
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (data, levelBlockSize);
+            value = (float) juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+        }
+
+        largest = juce::jmax (largest, value);
+    }
+
+    return largest;
+}
+
+template <typename FloatType>
+bool FftAnalyser<FloatType>::writeFftFifo (const juce::AudioBuffer<FloatType>& buffer, int numChannels,
+                                           bool fromAudioThread)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto channels = juce::jmin (numChannels, buffer.getNumChannels());
+
+    if (numSamples <= 0 || channels < 1 || fftRingData == nullptr)   // nothing before prepare
+        return false;
+
+    const juce::GenericScopedTryLock<juce::CriticalSection> tryLock (fftWriterLock);
+    std::unique_ptr<juce::ScopedLock> blockingLock;
+
+    if (! tryLock.isLocked())
+    {
+        if (fromAudioThread)
+            return false;   // the silence feed is writing: drop this block rather than wait
+
+        blockingLock = std::make_unique<juce::ScopedLock> (fftWriterLock);
+    }
+
+    if (fftFifo.getFreeSpace() < numSamples)
+        return false;
+
+    int start1, size1, start2, size2;
+    fftFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+
+    // The ring is shared with the analysis thread: touch it only through its raw storage, never
+    // through AudioBuffer calls that also update the buffer's clear flag.
+    if (buffer.hasBeenCleared())
+    {
+        if (size1 > 0) juce::FloatVectorOperations::clear (fftRingData + start1, size1);
+        if (size2 > 0) juce::FloatVectorOperations::clear (fftRingData + start2, size2);
+    }
+    else
+    {
+        const auto* first = buffer.getReadPointer (0);
+        if (size1 > 0) juce::FloatVectorOperations::copy (fftRingData + start1, first, size1);
+        if (size2 > 0) juce::FloatVectorOperations::copy (fftRingData + start2, first + size1, size2);
+
+        for (int c = 1; c < channels; ++c)
+        {
+            const auto* src = buffer.getReadPointer (c);
+            if (size1 > 0) juce::FloatVectorOperations::add (fftRingData + start1, src, size1);
+            if (size2 > 0) juce::FloatVectorOperations::add (fftRingData + start2, src + size1, size2);
+        }
+    }
+
+    fftFifo.finishedWrite (size1 + size2);
+    notify();
+    return true;
+}
+
+template <typename FloatType>
+int FftAnalyser<FloatType>::analysePendingFrames()
+{
+    if ((mode & spectrumBit) == 0)
+        return 0;
+
+    int analysed = 0;
+
+    while (fftFifo.getNumReady() >= fftSize)
+    {
+        if (! frame.hasBeenCleared())
+            frame.clear();
+
+        int start1, size1, start2, size2;
+        fftFifo.prepareToRead (fftSize, start1, size1, start2, size2);
+        auto* frameData = frame.getWritePointer (0);
+        if (size1 > 0) juce::FloatVectorOperations::copy (frameData, fftRingData + start1, size1);
+        if (size2 > 0) juce::FloatVectorOperations::copy (frameData + size1, fftRingData + start2, size2);
+        fftFifo.finishedRead (fftSize / 2);
+
+        if (skipNextFrame.exchange (false))
+        {
+            lastFrameTimeMs = nowMs();
+            continue;
+        }
+
+        auto* samples = frame.getWritePointer (0);
+        window->multiplyWithWindowingTable (samples, (size_t) fftSize);
+        fft.calc->forward (samples, fft.re.data(), fft.im.data());
+
+        auto* mags = magnitudes.getWritePointer (0);
+        for (int k = 0; k <= fftSize / 2; ++k)
+            mags[k] = std::sqrt (fft.re[(size_t) k] * fft.re[(size_t) k] + fft.im[(size_t) k] * fft.im[(size_t) k]);
+
+        {
+            const juce::ScopedLock sl (lock);
+            spectrum.push (magnitudes);
+
+            if ((mode & peakHoldBit) != 0)
+            {
+                auto* peak = peakSpectrum.getWritePointer (0);
+                const auto* avg = spectrum.getAverage();
+                for (int k = 0; k < peakSpectrum.getNumSamples(); ++k)
+                    peak[k] = juce::jmax (peak[k], avg[k]);
+            }
+        }
+
+        if (mode != 0)
+            newData = true;
+
+        lastFrameTimeMs = nowMs();
+        ++analysed;
+    }
+
+    return analysed;
+}
+
+template <typename FloatType>
+bool FftAnalyser<FloatType>::feedSilenceIfIdle()
+{
+    if ((mode & spectrumBit) == 0 || fftFifo.getNumReady() >= fftSize)
+        return false;
+
+    if (nowMs() - lastFrameTimeMs.load() <= (juce::int64) idleTimeoutMs.load())
+        return false;
+
+    return writeFftFifo (silence, 1, false);
+}
+
+template <typename FloatType>
+void FftAnalyser<FloatType>::run()
+{
+    while (! threadShouldExit())
+    {
+        analysePendingFrames();
+
+        if (threadShouldExit())
+            break;
+
+        // Written silence goes straight back to the analysis; when there is no room for it
+        // (or no block to write) wait as usual, so the loop never spins.
+        if (feedSilenceIfIdle())
+            continue;
+
+        wait (100);
+    }
+}
+
+template class FftAnalyser<float>;
+
+} // namespace cmn

@@ -1,0 +1,90 @@
+#include "controls/level/LevelMeasurer.h"
+
+namespace cmn
+{
+
+void LevelMeasurer::Client::reset() noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (spinLock);
+    for (auto& v : heldDb)
+        v = emptyDb;
+}
+
+float LevelMeasurer::Client::takeHeldDb (int channel) noexcept
+{
+    if (channel < 0 || channel >= maxChannels)
+        return emptyDb;
+
+    const juce::SpinLock::ScopedLockType sl (spinLock);
+    const auto v = heldDb[channel];
+    heldDb[channel] = emptyDb;
+    return v;
+}
+
+int LevelMeasurer::Client::getChannelCount() const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (spinLock);
+    return channelCount;
+}
+
+void LevelMeasurer::process (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const juce::ScopedLock sl (clientLock);
+
+    if (clients.isEmpty())
+        return;
+
+    const auto n = juce::jmin (buffer.getNumChannels(), maxChannels);
+    const auto count = juce::jmin (juce::jmax (numSamples, 0), buffer.getNumSamples());
+
+    for (int c = 0; c < n; ++c)
+    {
+        auto level = silenceDb;
+
+        if (! buffer.hasBeenCleared() && count > 0)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), count);
+            const auto peak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+
+            if (peak > 0.0f)
+                level = 20.0f * std::log10 (peak);
+        }
+
+        for (auto* client : clients)
+        {
+            const juce::SpinLock::ScopedLockType csl (client->spinLock);
+            if (level >= client->heldDb[c])
+                client->heldDb[c] = level;
+        }
+    }
+
+    for (auto* client : clients)
+    {
+        const juce::SpinLock::ScopedLockType csl (client->spinLock);
+        client->channelCount = n;
+    }
+}
+
+void LevelMeasurer::reset() noexcept
+{
+    const juce::ScopedLock sl (clientLock);
+    for (auto* client : clients)
+        client->reset();
+}
+
+void LevelMeasurer::addClient (Client* client)
+{
+    if (client == nullptr)
+        return;
+
+    const juce::ScopedLock sl (clientLock);
+    clients.addIfNotAlreadyThere (client);
+}
+
+void LevelMeasurer::removeClient (Client* client)
+{
+    const juce::ScopedLock sl (clientLock);
+    clients.removeAllInstancesOf (client);
+}
+
+} // namespace cmn

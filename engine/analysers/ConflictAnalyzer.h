@@ -1,0 +1,74 @@
+#pragma once
+
+#include <JuceHeader.h>
+#include <array>
+#include <atomic>
+
+#include "engine/analysers/AnalyzerChannel.h"
+
+namespace peq
+{
+
+/** Marks where the equaliser's output (channel A) and its side input (channel B) overlap:
+    the low-priority thread "conflict_analyzer" analyses both and derives a 100-bin conflict
+    curve, about 1 where the weaker spectrum reaches 0 dB and 0 at a threshold set by the
+    mean levels and the strength. It runs only while the display is open and the conflict
+    view is on. */
+template <typename FloatType>
+class ConflictAnalyzer : private juce::Thread
+{
+public:
+    static constexpr int numBins = 100;
+
+    ConflictAnalyzer();
+    ~ConflictAnalyzer() override;
+
+    using juce::Thread::startThread;
+    using juce::Thread::stopThread;
+    using juce::Thread::isThreadRunning;
+
+    /** Message thread: prepares both channels with the decay factor 0.95 and tilt 0. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Audio thread feeds (skipped while a preparation or reset holds the channel). */
+    void pushA (const juce::AudioBuffer<FloatType>& buffer, int numChannels) noexcept;
+    void pushB (const juce::AudioBuffer<FloatType>& buffer, int numChannels) noexcept;
+
+    /** Audio thread: with the display open and the conflict view on, wakes the thread when
+        both channels hold a whole frame. Returns whether it did. */
+    bool notifyIfReady() noexcept;
+
+    /** Message thread: runs the thread exactly while conflict on and display open (stopping
+        it without a time limit otherwise), then resets both channels. */
+    void updateRunning();
+
+    /** Display: copies the curve into channel 0 of the destination (made 1 x 100 when its
+        length differs) and clears the new-data flags of the analyser and both channels. */
+    void readAnalyserSnapshot (juce::AudioBuffer<FloatType>& destination);
+
+    /** One pass: a frame of A and of B when available, then the curve from both display curves. */
+    void runPass();
+    /** The conflict curve from the current display curves of A and B. */
+    void computeConflictCurve();
+
+    AnalyzerChannel<FloatType> channelA { true };
+    AnalyzerChannel<FloatType> channelB { true };
+
+    std::atomic<float> strength { 0.375f };
+    std::atomic<float> scale { 1.0f };       // kept for the display
+    std::atomic<bool> displayOpen { false };
+    std::atomic<bool> conflictOn { false };
+    std::atomic<bool> newData { false };
+
+    std::array<float, numBins> conflictCurve {};
+    juce::CriticalSection conflictLock;
+
+private:
+    void run() override;
+
+    std::array<float, AnalyzerChannel<FloatType>::numDisplayPoints> curveA {}, curveB {};
+
+    JUCE_DECLARE_NON_COPYABLE (ConflictAnalyzer)
+};
+
+} // namespace peq

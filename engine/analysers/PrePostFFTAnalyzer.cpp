@@ -1,0 +1,117 @@
+#include "engine/analysers/PrePostFFTAnalyzer.h"
+
+namespace peq
+{
+
+template <typename FloatType>
+PrePostFFTAnalyzer<FloatType>::PrePostFFTAnalyzer() : juce::Thread ("in_out_fft_analyzer")
+{
+}
+
+template <typename FloatType>
+PrePostFFTAnalyzer<FloatType>::~PrePostFFTAnalyzer()
+{
+    if (isThreadRunning())
+        stopThread (-1);
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    inputChannel.prepareAnalyzerChannel (spec);
+    outputChannel.prepareAnalyzerChannel (spec);
+    sideChannel.prepareAnalyzerChannel (spec);
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::resetChannels()
+{
+    resetAnalyzerChannel (inputChannel);
+    resetAnalyzerChannel (outputChannel);
+    resetAnalyzerChannel (sideChannel);
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::push (AnalyzerChannel<FloatType>& channel, const std::atomic<bool>& enabled,
+                                          const juce::AudioBuffer<FloatType>& buffer, int numChannels) noexcept
+{
+    const juce::ScopedTryLock sl (analyserLock);
+    if (sl.isLocked() && active.load() && enabled.load())
+        channel.tryPushAnalyzerChannel (buffer, numChannels);
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::pushInput (const juce::AudioBuffer<FloatType>& buffer, int numChannels) noexcept
+{
+    push (inputChannel, inEnabled, buffer, numChannels);
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::pushSide (const juce::AudioBuffer<FloatType>& buffer, int numChannels) noexcept
+{
+    push (sideChannel, sideEnabled, buffer, numChannels);
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::pushOutput (const juce::AudioBuffer<FloatType>& buffer, int numChannels) noexcept
+{
+    push (outputChannel, outEnabled, buffer, numChannels);
+}
+
+template <typename FloatType>
+bool PrePostFFTAnalyzer<FloatType>::notifyIfReady() noexcept
+{
+    if (! active.load())
+        return false;
+
+    const juce::ScopedTryLock sl (analyserLock);
+    if (! sl.isLocked())
+        return false;
+
+    const auto ready = (inEnabled.load() && inputChannel.hasFrameReady())
+                    || (outEnabled.load() && outputChannel.hasFrameReady())
+                    || (sideEnabled.load() && sideChannel.hasFrameReady());
+    if (ready)
+        notify();
+    return ready;
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::setEnabled (AnalyzerChannel<FloatType>& channel, std::atomic<bool>& flag,
+                                                bool shouldBeEnabled)
+{
+    const juce::ScopedLock sl (analyserLock);
+    resetAnalyzerChannel (channel);
+    flag = shouldBeEnabled;
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::setInEnabled (bool e)   { setEnabled (inputChannel, inEnabled, e); }
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::setOutEnabled (bool e)  { setEnabled (outputChannel, outEnabled, e); }
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::setSideEnabled (bool e) { setEnabled (sideChannel, sideEnabled, e); }
+
+template <typename FloatType>
+int PrePostFFTAnalyzer<FloatType>::runPass()
+{
+    int frames = 0;
+    if (inEnabled.load())   frames += inputChannel.processAnalyzerChannel() ? 1 : 0;
+    if (outEnabled.load())  frames += outputChannel.processAnalyzerChannel() ? 1 : 0;
+    if (sideEnabled.load()) frames += sideChannel.processAnalyzerChannel() ? 1 : 0;
+    return frames;
+}
+
+template <typename FloatType>
+void PrePostFFTAnalyzer<FloatType>::run()
+{
+    while (! threadShouldExit())
+    {
+        runPass();
+        wait (-1);
+    }
+}
+
+template class PrePostFFTAnalyzer<float>;
+
+} // namespace peq

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/compressor/KneeCurve.h"
+
+// Marks a hot loop to be built twice on x86-64, for the baseline and for AVX2/FMA-class
+// processors; the loader picks the version the processor can run.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+ #define SORVANE_WIDE_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+ #define SORVANE_WIDE_LOOP
+#endif
+
+// Whole-block maths of the compressor's detectors: the logarithms, the static curve and the
+// exponentials run over blocks so that the compiler can vectorise them. On x86-64 each loop is
+// built twice, for the baseline and for AVX2-class processors, and picked when the program loads.
+struct BlockMaths
+{
+    // samples[i] := 20 log10(max(|samples[i]|, 1e-6)), floored at -100 dB; a value that is not
+    // a number gives -100 dB.
+    static void levelsInDecibels (float* samples, int count) noexcept;
+
+    // samples[i] := gain change in dB of the curve at the level samples[i].
+    static void gainChanges (const KneeCurve::Snapshot& curve, float* samples, int count) noexcept;
+
+    // samples[i] := linear gain of (samples[i] + offsetDb): 10^(0.05 v) above -100 dB, else 0.
+    static void decibelsToGains (float* samples, float offsetDb, int count) noexcept;
+
+    // Single values through exactly the code of the block loops.
+    static float levelInDecibels (float sample) noexcept;
+    static float decibelsToGain (float decibels) noexcept;
+};

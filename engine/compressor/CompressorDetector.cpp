@@ -1,0 +1,128 @@
+#include "engine/compressor/CompressorDetector.h"
+
+#include "engine/compressor/BlockMaths.h"
+
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+double coefficientFor (double seconds, double sampleRate) noexcept
+{
+    return std::exp (-1.0 / (seconds * sampleRate));
+}
+} // namespace
+
+void CompressorDetector::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = spec.sampleRate;
+    envelopeCoefficient = std::exp (-1.0 / (0.2 * sampleRate));
+    envelopeComplement = 1.0 - envelopeCoefficient;
+
+    attackCoefficient = coefficientFor (attackTime, sampleRate);
+    releaseCoefficient = coefficientFor (releaseTime, sampleRate);
+
+    gainState = 0.0;
+    makeUpWeight = 0.03;
+    makeUpKeep = 0.97;
+    makeUpFirst = true;
+}
+
+void CompressorDetector::setAttackTime (double seconds) noexcept
+{
+    if (seconds != attackTime)
+    {
+        attackTime = seconds;
+        attackCoefficient = coefficientFor (seconds, sampleRate);
+    }
+}
+
+void CompressorDetector::setReleaseTime (double seconds) noexcept
+{
+    if (seconds != releaseTime)
+    {
+        releaseTime = seconds;
+        releaseCoefficient = coefficientFor (seconds, sampleRate);
+    }
+}
+
+// Per sample, with the state y: the attack coefficient while more reduction is wanted (y above
+// the target x), the release coefficient otherwise; y := a y + (1 - a) x. Both candidates are
+// computed and one is selected, so the recursion carries no branch; the two detectors take one
+// lane each (a single detector's lane is shadowed in the other and not stored).
+SORVANE_WIDE_LOOP
+void CompressorDetector::smoothBlock (CompressorDetector& first, float* a,
+                                      CompressorDetector* second, float* b,
+                                      int n, BlockSummary* summaries) noexcept
+{
+    CompressorDetector& other = second != nullptr ? *second : first;
+    const float* bIn = second != nullptr ? b : a;
+
+#if defined(__SSE2__)
+    const __m128d attack = _mm_setr_pd (first.attackCoefficient, other.attackCoefficient);
+    const __m128d release = _mm_setr_pd (first.releaseCoefficient, other.releaseCoefficient);
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d attackRest = _mm_sub_pd (one, attack);
+    const __m128d releaseRest = _mm_sub_pd (one, release);
+    __m128d y = _mm_setr_pd (first.gainState, other.gainState);
+    __m128 deepest = _mm_set1_ps (std::numeric_limits<float>::max());
+    __m128 sum = _mm_setzero_ps();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128d x = _mm_cvtps_pd (_mm_setr_ps (a[i], bIn[i], 0.0f, 0.0f));
+        const __m128d viaAttack = _mm_add_pd (_mm_mul_pd (attack, y), _mm_mul_pd (attackRest, x));
+        const __m128d viaRelease = _mm_add_pd (_mm_mul_pd (release, y), _mm_mul_pd (releaseRest, x));
+        const __m128d useAttack = _mm_cmpgt_pd (y, x);
+        y = _mm_or_pd (_mm_and_pd (useAttack, viaAttack), _mm_andnot_pd (useAttack, viaRelease));
+
+        const __m128 out = _mm_cvtpd_ps (y);
+        deepest = _mm_min_ps (deepest, out);
+        sum = _mm_add_ps (sum, out);
+        a[i] = _mm_cvtss_f32 (out);
+        if (second != nullptr)
+            b[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    alignas (16) double state[2];
+    _mm_store_pd (state, y);
+    alignas (16) float lanes[2][4];
+    _mm_store_ps (lanes[0], deepest);
+    _mm_store_ps (lanes[1], sum);
+
+    first.gainState = state[0];
+    summaries[0] = { lanes[0][0], lanes[1][0] };
+    if (second != nullptr)
+    {
+        second->gainState = state[1];
+        summaries[1] = { lanes[0][1], lanes[1][1] };
+    }
+#else
+    CompressorDetector* detectors[2] = { &first, second };
+    float* channels[2] = { a, b };
+    for (int lane = 0; lane < (second != nullptr ? 2 : 1); ++lane)
+    {
+        auto& d = *detectors[lane];
+        float* s = channels[lane];
+        const double att = d.attackCoefficient, rel = d.releaseCoefficient;
+        double y = d.gainState;
+        float deepest = std::numeric_limits<float>::max(), sum = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = s[i];
+            const double viaAttack = att * y + (1.0 - att) * x;
+            const double viaRelease = rel * y + (1.0 - rel) * x;
+            y = y > x ? viaAttack : viaRelease;
+            s[i] = (float) y;
+            deepest = std::min (deepest, s[i]);
+            sum += s[i];
+        }
+        d.gainState = y;
+        summaries[lane] = { deepest, sum };
+    }
+#endif
+}

@@ -1,0 +1,283 @@
+#include "engine/eq/ProEqProcessor.h"
+#include "engine/eq/constants/EqConstants.h"
+#include "product/processor/band_params/BandParameters.h"
+
+namespace peq
+{
+namespace
+{
+const char* const bandParameterNames[] { "used", "powered", "type", "slope", "freq", "gain", "q" };
+const char* const viewParameterIDs[] { "fft_in_on", "fft_out_on", "fft_side_on", "fft_speed",
+                                       "fft_tilt", "conflict_on", "conflict_strength", "conflict_scale" };
+} // namespace
+
+//==============================================================================
+template <typename SampleType>
+ProEqProcessor<SampleType>::ChoreAttach::ChoreAttach(ProEqProcessor& owner)
+    : processor(&owner), control(owner.inOutAnalyzer, owner.conflictAnalyzer)
+{
+}
+
+template <typename SampleType>
+ProEqProcessor<SampleType>::ChoreAttach::~ChoreAttach()
+{
+    setListening(false);
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::ChoreAttach::setListening(bool shouldListen)
+{
+    if (shouldListen == listening)
+        return;
+    listening = shouldListen;
+    for (auto* id : viewParameterIDs)
+    {
+        if (shouldListen)
+            processor->view->addParameterListener(id, this);
+        else
+            processor->view->removeParameterListener(id, this);
+    }
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::ChoreAttach::parameterChanged(const juce::String& id, float value)
+{
+    // A switch turned on from Off enables its channel; at On the channel decays with the current
+    // speed, at Frz it only rises; speed changes leave frozen channels alone.
+    control.parameterChanged(id, value);
+}
+
+//==============================================================================
+template <typename SampleType>
+ProEqProcessor<SampleType>::FiltersAttach::FiltersAttach(ProEqProcessor& owner)
+    : processor(&owner), bandStates(owner.bands.data())
+{
+}
+
+template <typename SampleType>
+ProEqProcessor<SampleType>::FiltersAttach::~FiltersAttach()
+{
+    setListening(false);
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::FiltersAttach::setListening(bool shouldListen)
+{
+    if (shouldListen == listening)
+        return;
+    listening = shouldListen;
+    for (unsigned long band = 0; band < (unsigned long) numBands; ++band)
+    {
+        for (auto* name : bandParameterNames)
+        {
+            const juce::String id(makeBandParamID(name, band));
+            if (shouldListen)
+                processor->parameters->addParameterListener(id, this);
+            else
+                processor->parameters->removeParameterListener(id, this);
+        }
+    }
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::FiltersAttach::parameterChanged(const juce::String& id, float value)
+{
+    const auto [name, band] = splitBandParamID(id);
+    if (name.isEmpty() || band < 0 || band >= numBands)
+        return;
+
+    auto& state = bandStates[band];
+    auto& display = state.displayFilter;
+    auto& audio = state.audioFilter;
+
+    if (name == "used")
+    {
+        state.used.store(value != 0.0f);
+    }
+    else if (name == "powered")
+    {
+        state.off.store(value == 0.0f);
+    }
+    else if (name == "type")
+    {
+        const int type = (int) value;
+        for (auto* f : { &display, &audio })
+        {
+            f->resetStates();
+            f->setType(type);
+            f->design();
+        }
+    }
+    else if (name == "slope")
+    {
+        const auto order = (size_t) slopeOrders[juce::jlimit(0, 6, (int) value)];
+        for (auto* f : { &display, &audio })
+        {
+            f->setOrder(order);
+            f->design();
+        }
+    }
+    else if (name == "freq")
+    {
+        display.setFrequency(value);
+        audio.setFrequency(value);
+    }
+    else if (name == "gain")
+    {
+        for (auto* f : { &display, &audio })
+        {
+            f->setGain(value);
+            if (BandFilter::typeHasGain(f->type.load()))
+                f->design();
+        }
+    }
+    else if (name == "q")
+    {
+        for (auto* f : { &display, &audio })
+        {
+            f->setQ(value);
+            f->design();
+        }
+    }
+}
+
+//==============================================================================
+template <typename SampleType>
+ProEqProcessor<SampleType>::ProEqProcessor(juce::AudioProcessorValueTreeState& parameterTree,
+                                           juce::AudioProcessorValueTreeState& viewTree)
+    : parameters(&parameterTree), view(&viewTree)
+{
+    workingBuffer.clear();
+
+    // Apply every band parameter's layout default, whatever the tree holds now; the owner
+    // writes its starting bands through the controller afterwards.
+    filtersAttach = std::make_unique<FiltersAttach>(*this);
+    filtersAttach->setListening(true);
+    static constexpr float defaults[] { 0.0f, 1.0f, 0.0f, 1.0f, 1000.0f, 0.0f, 0.707f };
+    for (unsigned long band = 0; band < (unsigned long) numBands; ++band)
+        for (size_t i = 0; i < std::size(bandParameterNames); ++i)
+            filtersAttach->parameterChanged(juce::String(makeBandParamID(bandParameterNames[i], band)), defaults[i]);
+
+    choreAttach = std::make_unique<ChoreAttach>(*this);
+    choreAttach->setListening(true);
+}
+
+template <typename SampleType>
+ProEqProcessor<SampleType>::~ProEqProcessor()
+{
+    filtersAttach.reset();
+    choreAttach.reset();
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::prepare(double sampleRate, int maximumBlockSize)
+{
+    // The unit loop needs at least one sample per unit.
+    unitLength = std::max(1, (int) (0.001 * sampleRate));
+
+    unitDelay.hostSpec = { sampleRate, (juce::uint32) maximumBlockSize, 4 };
+    unitDelay.prepare(unitLength);
+    workingBuffer.setSize(4, maximumBlockSize, false, false, true);
+
+    const juce::dsp::ProcessSpec bandSpec { sampleRate, (juce::uint32) unitLength, 2 };
+    for (auto& band : bands)
+    {
+        band.audioFilter.prepare(bandSpec);
+        band.displayFilter.prepare(bandSpec);
+    }
+
+    inOutAnalyzer.prepare(bandSpec);
+    conflictAnalyzer.prepare(bandSpec);
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::reset()
+{
+    for (auto& band : bands)
+        band.audioFilter.resetStates();
+
+    inOutAnalyzer.resetChannels();
+    resetAnalyzerChannel(conflictAnalyzer.channelA);
+    resetAnalyzerChannel(conflictAnalyzer.channelB);
+    for (auto* channel : { &inOutAnalyzer.inputChannel, &inOutAnalyzer.outputChannel, &inOutAnalyzer.sideChannel })
+    {
+        resetAnalyzerChannel(*channel);
+        channel->newData = true;
+    }
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::processBand(BandState& band, juce::AudioBuffer<SampleType>& signal)
+{
+    if (! band.used.load() || band.off.load())
+        return;
+    band.audioFilter.process(signal);
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::feedAnalysersBeforeBands(const juce::AudioBuffer<SampleType>& mainUnit,
+                                                          const juce::AudioBuffer<SampleType>& sideUnit)
+{
+    inOutAnalyzer.pushInput(mainUnit, 2);
+    inOutAnalyzer.pushSide(sideUnit, 2);
+    conflictAnalyzer.pushB(sideUnit, 2);
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::feedAnalysersAfterBands(const juce::AudioBuffer<SampleType>& mainUnit)
+{
+    inOutAnalyzer.pushOutput(mainUnit, 2);
+    conflictAnalyzer.pushA(mainUnit, 2);
+    inOutAnalyzer.notifyIfReady();
+    conflictAnalyzer.notifyIfReady();
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::process(juce::AudioBuffer<SampleType>& buffer)
+{
+    const int channels = buffer.getNumChannels();
+    const int n = buffer.getNumSamples();
+    if (channels < 1)
+        return;
+
+    // Channels 0-1 of the working buffer carry the pair to filter, 2-3 an unfiltered copy of it
+    // for the analysers' side input.
+    workingBuffer.setSize(4, n, false, false, true);
+    if (n >= 1)
+    {
+        workingBuffer.copyFrom(0, 0, buffer, 0, 0, n);
+        workingBuffer.copyFrom(1, 0, buffer, channels >= 2 ? 1 : 0, 0, n);
+        workingBuffer.copyFrom(2, 0, workingBuffer, 0, 0, n);
+        workingBuffer.copyFrom(3, 0, workingBuffer, 1, 0, n);
+    }
+
+    unitDelay.inputFifo.push(workingBuffer, n);
+
+    auto& unit = unitDelay.workBuffer;
+    while (unitDelay.inputFifo.getNumReady() >= unitLength)
+    {
+        unitDelay.inputFifo.pop(unit, unitLength);
+
+        SampleType* mainChannels[] { unit.getWritePointer(0), unit.getWritePointer(1) };
+        SampleType* sideChannels[] { unit.getWritePointer(2), unit.getWritePointer(3) };
+        juce::AudioBuffer<SampleType> mainUnit(mainChannels, 2, unitLength);
+        const juce::AudioBuffer<SampleType> sideUnit(sideChannels, 2, unitLength);
+
+        feedAnalysersBeforeBands(mainUnit, sideUnit);
+        for (auto& band : bands)
+            processBand(band, mainUnit);
+        feedAnalysersAfterBands(mainUnit);
+
+        unitDelay.outputFifo.push(unit, unitLength);
+    }
+
+    unitDelay.outputFifo.pop(workingBuffer, n);
+
+    // Only the filtered pair goes back; channels beyond it keep what the caller put there.
+    buffer.copyFrom(0, 0, workingBuffer, 0, 0, n);
+    if (channels >= 2)
+        buffer.copyFrom(1, 0, workingBuffer, 1, 0, n);
+}
+
+template class ProEqProcessor<float>;
+} // namespace peq

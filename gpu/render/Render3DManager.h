@@ -1,0 +1,68 @@
+#pragma once
+#include <JuceHeader.h>
+
+#include "gpu/render/NanoVGGraphicsContext.h"
+#include "gpu/render/Renderer3D.h"
+
+namespace juce
+{
+/*  Owns the OpenGL context of a top component and draws the registered Renderer3D components
+    into one NanoVG frame per render pass: the view is cleared, every showing component that
+    was set up in an earlier pass is drawn clipped and transformed to its own area, and the
+    normally painted components are composited over it by JUCE.
+
+    Each entry moves between (initialised, visible) states: initialise3D runs in the pass after
+    it becomes visible, render3D from the pass after that, release3D when it is hidden,
+    unregistered or the context closes. Lock order: entries lock, then visibilityLock.
+*/
+class Render3DManager : public ComponentListener,
+                        public OpenGLRenderer
+{
+public:
+    explicit Render3DManager (Component& topComponent);
+    ~Render3DManager() override;
+
+    void register3DRenderer (Component* component);
+    void unregister3DRenderer (Component* component);
+
+    void componentVisibilityChanged (Component&) override;
+    void componentParentHierarchyChanged (Component&) override;
+    void componentBeingDeleted (Component&) override;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    // The smallest pixel rectangle holding a logical area at the given scale.
+    static Rectangle<int> pixelAreaFor (Rectangle<int> area, float scale);
+
+    int getNumRegistered() const;
+    bool isContextCreated() const noexcept { return contextCreated.load(); }
+
+    OpenGLContext openGLContext;
+
+private:
+    struct Entry
+    {
+        Renderer3D* renderer = nullptr;
+        Component* component = nullptr;
+        int initialised = 0;
+        int visible = 0;
+    };
+
+    void updateVisibility (Component&);
+    void remove (Component*, bool callerIsBeingDeleted);
+    void renderRegisteredRenderers (bool closing, bool render);
+    Entry* findEntry (Component*);
+    bool isShowingWithinTop (Component&) const;
+
+    std::atomic<bool> contextCreated { false };
+    Rectangle<int> viewport;
+    Component& topComponent;
+    CriticalSection visibilityLock;
+    Array<Entry, CriticalSection> entries;
+    Colour clearColour { Colours::darkgrey };
+
+    JUCE_DECLARE_NON_COPYABLE (Render3DManager)
+};
+} // namespace juce

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace juce
+{
+class Render3DManager;
+
+/*  A component drawn on the GPU by a Render3DManager. Implementers derive from both Component
+    and this, register with the manager in their constructor and unregister as the first step of
+    their destructor. All three calls come on the render thread with the context current:
+    create GPU resources in initialise3D, free them in release3D and draw in render3D in local
+    coordinates (0..width, 0..height) through the manager's NanoVG graphics context.
+*/
+class Renderer3D
+{
+public:
+    explicit Renderer3D (Render3DManager& manager) : renderManager (&manager) {}
+    virtual ~Renderer3D() = default;
+
+    virtual void initialise3D() = 0;
+    virtual void render3D() = 0;
+    virtual void release3D() = 0;
+
+    Render3DManager* renderManager;
+};
+} // namespace juce

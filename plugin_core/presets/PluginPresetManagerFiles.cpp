@@ -1,0 +1,297 @@
+// Preset files of the manager: building, writing, saving, saving as a new preset, unique
+// names and importing dropped files.
+
+#include "plugin_core/presets/PluginPresetManager.h"
+
+#include "plugin_core/dialog/FullClientDialog.h"
+#include "plugin_core/presets/AskUserAboutPresetName.h"
+#include "plugin_core/presets/PluginPresetCombo.h"
+#include "plugin_core/processor/PluginProcessor.h"
+#include "plugin_core/resources/FrameworkKeys.h"
+#include "plugin_core/resources/SettingsOptions.h"
+
+namespace cmn
+{
+
+namespace
+{
+// One wait cursor shared by nested and overlapping operations: shown by the first, hidden by
+// the last.
+class ScopedWaitCursor
+{
+public:
+    ScopedWaitCursor()
+    {
+        if (count++ == 0)
+            juce::MouseCursor::showWaitCursor();
+    }
+    ~ScopedWaitCursor()
+    {
+        if (--count == 0)
+            juce::MouseCursor::hideWaitCursor();
+    }
+
+private:
+    static inline int count = 0;
+};
+
+void reportWriteError(const juce::File& target)
+{
+    if (PresetFileDialogs::showWarning)
+        PresetFileDialogs::showWarning("Write error!", "Unable to write file '" + target.getFileName() + "'");
+}
+
+void finishCallback(std::unique_ptr<juce::ModalComponentManager::Callback>& callback, int result)
+{
+    if (callback != nullptr)
+    {
+        callback->modalStateFinished(result);
+        callback.reset();
+    }
+}
+} // namespace
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PluginPresetManager::makePresetXml(PluginProcessor& processor,
+                                                                     const juce::String& uid,
+                                                                     const juce::String& name)
+{
+    auto product = processor.getProductName();
+    if (product.isEmpty())
+        product = keys::productName;
+
+    auto element = std::make_unique<juce::XmlElement>(cleanNameForFileSystem(product));
+    processor.writeStateToXml(*element);
+    if (uid.isNotEmpty())
+        element->setAttribute(keys::uid, uid);
+    if (name.isNotEmpty())
+        element->setAttribute(keys::presetName, name);
+    return element;
+}
+
+bool PluginPresetManager::writePresetFile(juce::XmlElement& element, const juce::File& target, bool silent)
+{
+    if (target.getFullPathName().isNotEmpty() && target.exists())
+    {
+        if (silent)
+            return false;
+
+        const auto title = "'" + target.getFileName() + "' already exists. Do you want to replace it?";
+        const juce::String message =
+            "A file or folder with the same name already exists. Replacing it will overwrite its current contents.";
+        if (! PresetFileDialogs::askOkCancel || ! PresetFileDialogs::askOkCancel(title, message))
+            return false;
+
+        const auto existing = readPresetFile(target);
+        element.setAttribute(keys::uid, existing != nullptr ? existing->getStringAttribute(keys::uid) : juce::String());
+    }
+
+    const bool written = target.getFullPathName().isNotEmpty() && target.create().wasOk()
+                      && element.writeTo(target, juce::XmlElement::TextFormat());
+
+    if (! written && ! silent)
+        reportWriteError(target);
+    return written;
+}
+
+bool PluginPresetManager::saveCurrentPreset()
+{
+    ScopedWaitCursor waitCursor;
+
+    PresetInfo info;
+    if (! findPresetByUid(processor.currentPresetUid, info) || info.file == juce::File())
+        return false;
+
+    auto element = makePresetXml(processor, info.uid, info.name);
+    element->setAttribute(keys::isUser, "1");
+
+    // Written beside the presets first, so a failed write never leaves a half-written preset.
+    const auto temp = presetFolder.getNonexistentChildFile("temp", ".tmp", true);
+    if (! writePresetFile(*element, temp, true))
+    {
+        reportWriteError(info.file);
+        return false;
+    }
+
+    if (! temp.moveFileTo(info.file) && ! temp.moveFileTo(info.file))
+    {
+        reportWriteError(info.file);
+        return false;
+    }
+
+    if (info.uid != processor.currentPresetUid)
+        processor.currentPresetUid = info.uid;
+    else
+        refreshCurrentPresetNode();
+
+    processor.flushParameterState();
+    sendChangeMessage();
+    requestRecheck();
+    return true;
+}
+
+bool PluginPresetManager::savePresetAs(juce::WeakReference<PluginPresetManager> managerRef,
+                                       const juce::String& typedName,
+                                       juce::ModalComponentManager::Callback* callbackToOwn)
+{
+    std::unique_ptr<juce::ModalComponentManager::Callback> callback(callbackToOwn);
+
+    auto* manager = managerRef.get();
+    if (manager == nullptr)
+        return false;
+
+    const auto userFolder = manager->presetFolder.getChildFile(keys::userFolder);
+    const auto target = resolvePresetSaveTarget(userFolder, typedName);
+    if (! target.valid)
+    {
+        if (PresetFileDialogs::showWarning)
+            PresetFileDialogs::showWarning("Invalid preset name",
+                                           "The name '" + typedName.trim()
+                                               + "' would leave the User preset folder. Folder names "
+                                                 "\".\" and \"..\" are not allowed. Nothing was saved.");
+        finishCallback(callback, 0);
+        return false;
+    }
+
+    target.folder.createDirectory();
+    auto& processor = manager->processor;
+    const auto file = target.folder.getNonexistentChildFile(juce::File::createLegalFileName(target.name),
+                                                            processor.getPresetFileExtension(), true);
+
+    auto element = makePresetXml(processor, makePresetUid(file.getFullPathName()), target.name);
+    element->setAttribute(keys::isUser, "1");
+
+    const bool written = writePresetFile(*element, file, false);
+
+    // The question boxes above run a modal loop, during which the editor may have closed.
+    manager = managerRef.get();
+    if (written && manager != nullptr)
+    {
+        const auto uid = element->getStringAttribute(keys::uid);
+        if (uid != manager->processor.currentPresetUid)
+            manager->processor.currentPresetUid = uid;
+        else
+            manager->refreshCurrentPresetNode();
+
+        manager->processor.flushParameterState();
+        manager->sendChangeMessage();
+        manager->rescanPresets();
+    }
+
+    finishCallback(callback, written ? 1 : 0);
+    return written;
+}
+
+juce::String PluginPresetManager::makeUniquePresetName(const juce::String& name)
+{
+    auto result = name.isEmpty() ? juce::String("My Preset") : name;
+    if (! findPresetByName(result))
+        return result;
+
+    auto base = result;
+    juce::int64 number = 0;
+
+    if (base.trim().endsWithChar(')'))
+    {
+        const int open = base.lastIndexOfChar('(');
+        const int close = base.lastIndexOfChar(')');
+        if (open > 0 && open < close)
+        {
+            const auto digits = base.substring(open + 1, close);
+            if (digits.containsOnly("0123456789"))
+            {
+                number = digits.getLargeIntValue();
+                base = base.substring(0, open);
+            }
+        }
+    }
+
+    for (;;)
+    {
+        const auto candidate = base + "(" + juce::String(++number) + ")";
+        if (! findPresetByName(candidate))
+            return candidate;
+    }
+}
+
+void PluginPresetManager::filesDropped(const juce::StringArray& paths)
+{
+    const auto extension = processor.getPresetFileExtension();
+    const auto userFolder = presetFolder.getChildFile(keys::userFolder);
+    juce::File lastImport;
+
+    for (const auto& path : paths)
+    {
+        const juce::File source(path);
+        if (! source.getFileExtension().equalsIgnoreCase(extension))
+            continue;
+
+        std::unique_ptr<juce::XmlElement> element;
+        if (auto root = readPresetFile(source))
+            element = std::move(root);
+        else
+            element = std::make_unique<juce::XmlElement>("preset" + juce::String(itemCount));
+
+        const auto storedName = element->hasAttribute(keys::presetName)
+                                    ? element->getStringAttribute(keys::presetName)
+                                    : juce::String("dropped_preset");
+        const auto name = makeUniquePresetName(storedName);
+        element->setAttribute(keys::presetName, name);
+
+        userFolder.createDirectory();
+        const auto target = userFolder.getNonexistentChildFile(juce::File::createLegalFileName(name), extension, true);
+
+        // A clashing uid is replaced by one made from the new file's path. Should that clash
+        // too (a user preset moved by hand), numbered variants are tried; the import of this
+        // file is given up when none is free.
+        bool uidFree = true;
+        PresetInfo clash;
+        for (int attempt = 0; findPresetByUid(element->getStringAttribute(keys::uid), clash); ++attempt)
+        {
+            if (attempt >= maxUidAttempts)
+            {
+                uidFree = false;
+                break;
+            }
+            const auto seed = attempt == 0 ? target.getFullPathName()
+                                           : target.getFullPathName() + "#" + juce::String(attempt);
+            element->setAttribute(keys::uid, makePresetUid(seed));
+        }
+
+        if (uidFree && writePresetFile(*element, target, true))
+            lastImport = target;
+    }
+
+    if (lastImport.existsAsFile())
+    {
+        rescanPresets();
+        PresetInfo info;
+        if (findPresetByFile(lastImport.getFullPathName(), info))
+            selectPreset(info.itemId);
+    }
+}
+
+void PluginPresetManager::askPresetName(juce::WeakReference<PluginPresetManager> managerRef,
+                                        juce::ModalComponentManager::Callback* callbackToOwn)
+{
+    std::unique_ptr<juce::ModalComponentManager::Callback> callback(callbackToOwn);
+
+    auto* manager = managerRef.get();
+    if (manager == nullptr)
+        return;
+
+    auto* editor = manager->findEditor();
+    if (editor == nullptr)
+        return;
+
+    PresetInfo current;
+    const auto proposal = manager->findPresetByUid(manager->processor.currentPresetUid, current)
+                              ? current.name
+                              : juce::String("My Preset");
+
+    auto* question = new AskUserAboutPresetName(managerRef, manager->makeUniquePresetName(proposal),
+                                                callback.release());
+    FullClientDialog::launch(editor, "Save Preset As", question, { true, true });
+}
+
+} // namespace cmn

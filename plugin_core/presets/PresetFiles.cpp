@@ -1,0 +1,115 @@
+#include "plugin_core/presets/PresetFiles.h"
+
+#include "plugin_core/presets/Md5Digest.h"
+
+#include "plugin_core/processor/ParameterValueCheck.h"
+#include "plugin_core/processor/PluginProcessor.h"
+#include "plugin_core/resources/FrameworkKeys.h"
+#include "plugin_core/resources/SettingsOptions.h"
+
+#include <cstring>
+
+namespace cmn
+{
+
+std::function<bool(const juce::String&, const juce::String&)> PresetFileDialogs::askOkCancel =
+    [](const juce::String& title, const juce::String& message)
+{
+    return juce::NativeMessageBox::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, title, message, nullptr,
+                                                   nullptr);
+};
+
+std::function<void(const juce::String&, const juce::String&)> PresetFileDialogs::showWarning =
+    [](const juce::String& title, const juce::String& message)
+{
+    juce::NativeMessageBox::showMessageBox(juce::MessageBoxIconType::WarningIcon, title, message, nullptr);
+};
+
+juce::File getPresetFolder()
+{
+    const auto relative = cleanNameForFileSystem(keys::makerName) + "/Plugin_Presets/"
+                        + cleanNameForFileSystem(keys::productName);
+    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(relative);
+}
+
+juce::File getUserPresetFolder()
+{
+    return getPresetFolder().getChildFile(keys::userFolder);
+}
+
+juce::String makePresetUid(const juce::String& text)
+{
+    const auto salted = text + "_wopfnerk";
+    const auto* utf8 = salted.toRawUTF8();
+    const auto hex = Md5Digest::toHex(Md5Digest::compute(utf8, std::strlen(utf8)));
+    return "{" + hex.substring(0, 8) + "-" + hex.substring(8, 12) + "-" + hex.substring(12, 16) + "-"
+         + hex.substring(16, 20) + "-" + hex.substring(20, 32) + "}";
+}
+
+bool isInterestedInFileDrag(PluginProcessor& processor, const juce::StringArray& paths)
+{
+    const auto extension = processor.getPresetFileExtension();
+    for (const auto& path : paths)
+        if (juce::File(path).getFileExtension().equalsIgnoreCase(extension))
+            return true;
+    return false;
+}
+
+std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+    return juce::XmlDocument::parse(file);
+}
+
+void sanitisePresetElement(PluginProcessor& processor, juce::XmlElement& element)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter);
+        if (withId == nullptr || ! element.hasAttribute(withId->paramID))
+            continue;
+
+        const auto checked = checkStoredParameterValue(element.getDoubleAttribute(withId->paramID), 0.0f, 1.0f);
+        if (checked.has_value())
+            element.setAttribute(withId->paramID, static_cast<double>(*checked));
+        else
+            element.removeAttribute(withId->paramID);
+    }
+}
+
+PresetSaveTarget resolvePresetSaveTarget(const juce::File& userFolder, const juce::String& typedName)
+{
+    const auto text = typedName.trim().replaceCharacter('\\', '/');
+
+    juce::StringArray tokens;
+    tokens.addTokens(text, "/", "'");
+    for (int i = tokens.size(); --i >= 0;)
+        if (tokens[i].trim().isEmpty())
+            tokens.remove(i);
+
+    PresetSaveTarget target;
+    target.folder = userFolder;
+    target.name = tokens.isEmpty() ? juce::String() : tokens[tokens.size() - 1];
+
+    for (const auto& token : tokens)
+    {
+        // A token between quotes may still hold "/" and so several path steps.
+        juce::StringArray steps;
+        steps.addTokens(token.replaceCharacter('\\', '/'), "/", {});
+        for (const auto& step : steps)
+            if (step.trim() == "." || step.trim() == "..")
+                return target;
+    }
+
+    for (int i = 0; i < tokens.size() - 1; ++i)
+        target.folder = target.folder.getChildFile(tokens[i]);
+
+    if (target.folder != userFolder && ! target.folder.isAChildOf(userFolder))
+        return target;
+
+    target.valid = true;
+    return target;
+}
+
+} // namespace cmn

@@ -1,0 +1,13 @@
+#include "plugin_core/processor/DummyProcessor.h"
+
+namespace cmn
+{
+
+DummyProcessor::DummyProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), false)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), false))
+{
+}
+
+} // namespace cmn

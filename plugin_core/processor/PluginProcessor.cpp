@@ -1,0 +1,356 @@
+#include "plugin_core/processor/PluginProcessor.h"
+
+#include "controls/level/LevelFader.h"
+#include "engine/eq/constants/EqViewParameters.h"
+#include "plugin_core/resources/FrameworkKeys.h"
+#include "plugin_core/resources/SettingsOptions.h"
+
+#include <cmath>
+
+namespace cmn
+{
+
+namespace
+{
+    juce::String boolToText(bool on, int /*maximumLength*/)
+    {
+        return on ? "On" : "Off";
+    }
+
+    bool textToBool(const juce::String& text)
+    {
+        return text == "On" || text == "on";
+    }
+} // namespace
+
+PluginProcessor::BusesProperties PluginProcessor::makeBusesProperties()
+{
+    // The wrapper that is creating this processor decides its buses.
+    if (juce::PluginHostType::getPluginLoadedAs() == wrapperType_VST)
+        return BusesProperties()
+            .withInput("Stereo In/Side-Chain", juce::AudioChannelSet::discreteChannels(4), true)
+            .withOutput("Stereo Out", juce::AudioChannelSet::stereo(), true);
+
+    return BusesProperties()
+        .withInput("Stereo In", juce::AudioChannelSet::stereo(), true)
+        .withOutput("Stereo Out", juce::AudioChannelSet::stereo(), true)
+        .withInput("Stereo Side-Chain", juce::AudioChannelSet::stereo(), true);
+}
+
+PluginProcessor::ParameterLayout PluginProcessor::createParameterLayout(const LayoutHook& createPluginParameters)
+{
+    ParameterLayout layout;
+
+    const auto gainAttributes = [](juce::AudioProcessorParameter::Category category) {
+        return juce::AudioParameterFloatAttributes().withLabel({}).withAutomatable(true).withCategory(category);
+    };
+
+    layout.add(std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID { keys::inLevel, 1 }, "Input", LevelFader::getNormalisableRange<float>(), 0.7408182f,
+        gainAttributes(juce::AudioProcessorParameter::inputGain)));
+
+    layout.add(std::make_unique<juce::AudioParameterBool>(
+        juce::ParameterID { keys::bypass, 1 }, "Bypass", false,
+        juce::AudioParameterBoolAttributes()
+            .withLabel({})
+            .withAutomatable(true)
+            .withCategory(juce::AudioProcessorParameter::genericParameter)
+            .withStringFromValueFunction(boolToText)
+            .withValueFromStringFunction(textToBool)));
+
+    layout.add(std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID { keys::outLevel, 1 }, "Output", LevelFader::getNormalisableRange<float>(), 0.7408182f,
+        gainAttributes(juce::AudioProcessorParameter::outputGain)));
+
+    if (createPluginParameters)
+        createPluginParameters(layout);
+
+    return layout;
+}
+
+static juce::AudioProcessorValueTreeState::ParameterLayout createEditorValuesLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    auto viewParameters = peq::addEqPanelParameters();
+    for (auto& parameter : viewParameters)
+        layout.add(std::move(parameter));
+    return layout;
+}
+
+PluginProcessor::PluginProcessor(const LayoutHook& createPluginParameters)
+    : juce::AudioProcessor(makeBusesProperties()),
+      parameters(*this, &undoManager, "params", createParameterLayout(createPluginParameters)),
+      otherParameters(dummyProcessor, nullptr, "otherState", createEditorValuesLayout()),
+      productName(keys::productName),
+      currentPresetUid(keys::defaultPresetUid),
+      defaultState(cleanNameForFileSystem(keys::productName))
+{
+    // Every parameter of "params" gets its ramp entry and starts marked, so one update is
+    // pending when construction ends.
+    for (const auto& child : parameters.state)
+    {
+        const auto id = child.getProperty("id").toString();
+        if (id.isEmpty())
+            continue;
+
+        parameters.addParameterListener(id, this);
+        parameterRamps.try_emplace(id);
+
+        if (auto* parameter = parameters.getParameter(id))
+            parameterChanged(id, parameter->convertFrom0to1(parameter->getValue()));
+    }
+
+    bypassValue = parameters.getRawParameterValue(keys::bypass);
+
+    writeStateToXml(defaultState);
+    stateA = defaultState;
+    stateB = defaultState;
+
+    inputMeasurer = new LevelMeasurer();
+    outputMeasurer = new LevelMeasurer();
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    if (auto* editor = getActiveEditor())
+        delete editor;
+
+    inputMeasurer = nullptr;
+    outputMeasurer = nullptr;
+    stopAnalysers();
+    cancelPendingUpdate();
+
+    for (auto& entry : parameterRamps)
+        parameters.removeParameterListener(entry.first, this);
+}
+
+const juce::String PluginProcessor::getName() const
+{
+    return keys::productName;
+}
+
+//==============================================================================
+PluginProcessor::ParamRamp* PluginProcessor::findRamp(const juce::String& parameterID) noexcept
+{
+    const auto found = parameterRamps.find(parameterID);
+    return found != parameterRamps.end() ? &found->second : nullptr;
+}
+
+void PluginProcessor::parameterChanged(const juce::String& parameterID, float)
+{
+    if (auto* entry = findRamp(parameterID))
+    {
+        entry->changed.store(true, std::memory_order_release);
+        triggerAsyncUpdate();
+    }
+}
+
+void PluginProcessor::handleAsyncUpdate()
+{
+    for (auto& [id, entry] : parameterRamps)
+    {
+        if (! entry.changed.exchange(false, std::memory_order_acq_rel))
+            continue;
+
+        auto* parameter = parameters.getParameter(id);
+        if (parameter == nullptr)
+            continue;
+
+        const auto normalised = parameter->getValue();
+        const auto gain = parameterValueToGain(id, parameter->convertFrom0to1(normalised));
+
+        entry.pendingTarget.store(gain, std::memory_order_release);
+        getCurrentABState().setAttribute(id, static_cast<double>(normalised));
+        handleParameterChange(id, gain);
+    }
+}
+
+void PluginProcessor::pullRampTargets() noexcept
+{
+    for (auto& entry : parameterRamps)
+        entry.second.pullTarget();
+}
+
+float PluginProcessor::parameterValueToGain(const juce::String& parameterID, float plainValue)
+{
+    if (parameterID != keys::inLevel && parameterID != keys::outLevel)
+        return plainValue;
+
+    if (plainValue <= 0.0f)
+        return 0.0f;
+
+    const auto db = 20.0f * std::log(plainValue) + 6.0f;
+    if (db <= -100.0f)
+        return 0.0f;
+
+    return std::pow(10.0f, 0.05f * db);
+}
+
+//==============================================================================
+void PluginProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
+{
+    lastSampleRate = sampleRate;
+    lastBlockSize = maximumBlockSize;
+
+    startAnalysers(false);
+
+    bypassRamp.reset(static_cast<int>(std::floor(bypassRampSeconds * sampleRate)));
+    bypassRamp.setCurrentAndTargetValue(0.0f);
+
+    const auto rampSteps = static_cast<int>(std::floor(parameterRampSeconds * sampleRate));
+    for (auto& entry : parameterRamps)
+    {
+        auto& ramp = entry.second.ramp;
+        ramp.reset(rampSteps);
+        ramp.setCurrentAndTargetValue(entry.second.getTarget());
+    }
+
+    handlePrepareToPlay(sampleRate, maximumBlockSize);
+}
+
+void PluginProcessor::releaseResources()
+{
+    handleReleaseResources();
+
+    if (inputMeasurer != nullptr)
+        inputMeasurer->reset();
+    if (outputMeasurer != nullptr)
+        outputMeasurer->reset();
+
+    stopAnalysers();
+}
+
+void PluginProcessor::reset()
+{
+    handleReset();
+}
+
+void PluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassed = true;
+    processBlock(buffer, midi);
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    pullRampTargets();
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    const auto numInputs = getTotalNumInputChannels();
+
+    for (int channel = numInputs; channel < numChannels; ++channel)
+        buffer.clear(channel, 0, numSamples);
+
+    dryBuffer.setSize(numChannels, numSamples, false, false, true);
+
+    if (auto* inLevel = findRamp(keys::inLevel))
+        inLevel->ramp.applyGain(buffer, numSamples);
+
+    // Channels without an input were cleared above; their dry copy is silence as well.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        if (channel < numInputs)
+            dryBuffer.copyFrom(channel, 0, buffer, channel, 0, numSamples);
+        else
+            dryBuffer.clear(channel, 0, numSamples);
+    }
+
+    bypassRamp.setTargetValue(bypassValue != nullptr && bypassValue->load() > 0.5f ? 0.0f : 1.0f);
+
+    if (bypassRamp.getCurrentValue() > 0.0f && ! hostBypassed)
+        handleProcessBlock(buffer, midi);
+    else
+        handleProcessBlockBypassed(buffer, midi);
+
+    if (bypassRamp.isSmoothing())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto g = bypassRamp.getNextValue();
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                auto* sample = buffer.getWritePointer(channel, i);
+                *sample = *sample * g + dryBuffer.getSample(channel, i) * (1.0f - g);
+            }
+        }
+    }
+
+    if (auto* outLevel = findRamp(keys::outLevel))
+        outLevel->ramp.applyGain(buffer, numSamples);
+
+    if (inputMeasurer != nullptr)
+        inputMeasurer->process(dryBuffer, dryBuffer.getNumSamples());
+    if (outputMeasurer != nullptr)
+        outputMeasurer->process(buffer, numSamples);
+
+    {
+        const juce::ScopedLock lock(analyserLock);
+        if (inputAnalyser != nullptr)
+            inputAnalyser->pushBlock(dryBuffer, dryBuffer.getNumChannels());
+        if (outputAnalyser != nullptr)
+            outputAnalyser->pushBlock(buffer, numChannels);
+    }
+
+    hostBypassed = false;
+}
+
+//==============================================================================
+void PluginProcessor::startAnalysers(bool keepExisting)
+{
+    const juce::ScopedLock lock(analyserLock);
+
+    if (! keepExisting)
+    {
+        const auto flags = getAnalyserFlags();
+        if ((flags & 1) != 0)
+            inputAnalyser = std::make_unique<FftAnalyser<float>>(flags, lastSampleRate);
+        if ((flags & 2) != 0)
+            outputAnalyser = std::make_unique<FftAnalyser<float>>(flags, lastSampleRate);
+    }
+
+    if (inputAnalyser != nullptr)
+        inputAnalyser->prepare(lastBlockSize, lastSampleRate);
+    if (outputAnalyser != nullptr)
+        outputAnalyser->prepare(lastBlockSize, lastSampleRate);
+}
+
+void PluginProcessor::stopAnalysers()
+{
+    const juce::ScopedLock lock(analyserLock);
+
+    for (auto* analyser : { &inputAnalyser, &outputAnalyser })
+    {
+        if (*analyser != nullptr)
+        {
+            (*analyser)->stopThread(1000);
+            analyser->reset();
+        }
+    }
+}
+
+//==============================================================================
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
+{
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
+            if (withId->paramID == keys::bypass)
+                return parameter;
+
+    return nullptr;
+}
+
+bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    const auto output = layout.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                     : layout.outputBuses.getReference(0);
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto input = layout.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                   : layout.inputBuses.getReference(0);
+    return input == output;
+}
+
+} // namespace cmn

@@ -1,0 +1,93 @@
+#include "product/processor/SorvaneProcessor.h"
+
+#include "plugin_core/resources/EmbeddedResources.h"
+#include "product/processor/params/PluginParameters.h"
+#include "standalone/PluginFactory.h"
+
+SorvaneProcessor::SorvaneProcessor()
+    : cmn::PluginProcessor(createPluginParameters)
+{
+    normalEngine = std::make_unique<CompressorEngine>();
+
+    // The equaliser listens to the band parameters from here on; the starting bands and the
+    // 30 dB display range are written as gestures and then dropped from the undo history.
+    eqController = std::make_unique<peq::ProEqController<float>>(parameters, otherParameters);
+    eqController->writeStartingBands();
+    parameters.copyState();
+    otherParameters.copyState();
+    undoManager.clearUndoHistory();
+
+    scInputMeter = std::make_unique<mtr::MeterProcessor<float>>();
+    scOutputMeter = std::make_unique<mtr::MeterProcessor<float>>();
+    grMeter = std::make_unique<mtr::GrMeterProcessor>();
+
+    loadStateHook = [this](juce::XmlElement& element)
+    {
+        showPlots = element.hasAttribute("show.plots") ? element.getStringAttribute("show.plots").getIntValue() : -1;
+    };
+    saveStateHook = [this](juce::XmlElement& element) { element.setAttribute("show.plots", showPlots); };
+
+    // The default state (and the "default" preset) holds the starting bands.
+    writeStateToXml(defaultState);
+    stateA = defaultState;
+    stateB = defaultState;
+
+    easyEngine = std::make_unique<CompressorEngine>();
+    for (auto* detector : { easyEngine->detectorLeft.get(), easyEngine->detectorRight.get() })
+    {
+        detector->setAutoAttack(true);
+        detector->setAutoRelease(true);
+    }
+    easyEngine->setAutoMakeUp(true);
+}
+
+SorvaneProcessor::~SorvaneProcessor()
+{
+    scInputMeter.reset();
+    scOutputMeter.reset();
+    grMeter.reset();
+    easyEngine.reset();
+    eqController.reset();
+    normalEngine.reset();
+}
+
+juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+juce::String SorvaneProcessor::getManualUrl() const
+{
+    return juce::String("https://www.ov-audio.example/") + "doc/ov-sorvane-manual.pdf";
+}
+
+juce::String SorvaneProcessor::getPresetFileExtension() const
+{
+    return ".ovsv_preset";
+}
+
+void SorvaneProcessor::installFactoryPresets(const juce::File& folder)
+{
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return;
+
+    juce::MemoryBlock archive;
+    if (! cmn::loadEmbeddedResource(5, archive) || archive.getSize() == 0)
+        return;
+
+    juce::ZipFile zip(new juce::MemoryInputStream(archive, true), true);
+    // The result is dropped: whatever was extracted stays and the preset manager scans it.
+    zip.uncompressTo(folder, true);
+}
+
+void SorvaneProcessor::flushParameterState()
+{
+    if (eqController != nullptr && eqController->processor != nullptr && eqController->processor->parameters != nullptr)
+        eqController->processor->parameters->copyState();
+    parameters.copyState();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SorvaneProcessor();
+}

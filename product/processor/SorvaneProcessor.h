@@ -1,0 +1,74 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <memory>
+
+#include "engine/compressor/CompressorEngine.h"
+#include "engine/eq/ProEqController.h"
+#include "engine/meters/GrMeterProcessor.h"
+#include "engine/meters/MeterProcessor.h"
+#include "plugin_core/processor/PluginProcessor.h"
+
+// The product's audio processor. On top of the framework base it owns the normal and the easy
+// compressor engine, the side-chain equaliser and the side-chain / gain-reduction meters.
+// The engines' taps (installed at preparation) feed the side-chain input meter and the
+// equaliser before detection, and the gain-reduction and side-chain output meters after it.
+class SorvaneProcessor : public cmn::PluginProcessor
+{
+public:
+    SorvaneProcessor();
+    ~SorvaneProcessor() override;
+
+    // juce::AudioProcessor
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    juce::AudioProcessorEditor* createEditor() override;
+    void processorLayoutsChanged() override {}
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+
+    // Framework hooks
+    void handlePrepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void handleReleaseResources() override;
+    void handleProcessBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void handleParameterChange(const juce::String& parameterID, float convertedValue) override;
+    float parameterValueToGain(const juce::String& parameterID, float plainValue) override;
+    juce::String getManualUrl() const override;
+    int getLogoResourceId() const override { return 1; }
+    juce::String getPresetFileExtension() const override;
+    void installFactoryPresets(const juce::File& folder) override;
+    void flushParameterState() override;
+    int getAnalyserFlags() const override { return 35; }
+
+    // Turns one plain parameter value into engine settings, under processorLock.
+    void applyParameter(const juce::String& parameterID, float value);
+
+    // Output tap body: the gain-reduction meter and the side-chain output meter.
+    void feedGainReductionMeters(CompressorEngine& engine, const juce::AudioBuffer<float>& sideChain);
+
+    // Audio thread: queues a block for a level meter and wakes its worker when enough is queued.
+    static void pushMeterFifo(mtr::MeterProcessor<float>& meter, const juce::AudioBuffer<float>& buffer, int channels);
+
+    int showPlots = -1;
+    juce::AudioBuffer<float> inputCopy;
+    juce::AudioBuffer<float> mainBuffer;
+    juce::AudioBuffer<float> sideChainBuffer;
+    int lastEasyMode = -1;
+    juce::CriticalSection processorLock;
+    std::unique_ptr<CompressorEngine> normalEngine;
+    std::unique_ptr<CompressorEngine> easyEngine;
+    bool sideChainAvailable = false;
+    std::atomic<bool> sampleRateSupported { false };
+    std::atomic<bool> prepared { false };
+    std::unique_ptr<peq::ProEqController<float>> eqController;
+    std::unique_ptr<mtr::MeterProcessor<float>> scInputMeter;
+    std::unique_ptr<mtr::MeterProcessor<float>> scOutputMeter;
+    std::unique_ptr<mtr::GrMeterProcessor> grMeter;
+
+private:
+    void installTaps(CompressorEngine& engine);
+    void inputTap(CompressorEngine* engine, juce::AudioBuffer<float>& sideChain);
+    void routeInput(int numSamples, bool externalSideChain);
+    float rampTarget(const juce::String& id) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorvaneProcessor)
+};

@@ -1,0 +1,218 @@
+// The audio callback of SorvaneProcessor and the bus layouts it accepts.
+#include "product/processor/SorvaneProcessor.h"
+
+namespace
+{
+void copyChannels(juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source, int firstSourceChannel,
+                  int sourceChannels, int numSamples)
+{
+    for (int channel = 0; channel < destination.getNumChannels(); ++channel)
+    {
+        if (channel < sourceChannels && firstSourceChannel + channel < source.getNumChannels())
+            destination.copyFrom(channel, 0, source, firstSourceChannel + channel, 0, numSamples);
+        else
+            destination.clear(channel, 0, numSamples);
+    }
+}
+
+void clearIfNeeded(juce::AudioBuffer<float>& buffer)
+{
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+}
+} // namespace
+
+bool SorvaneProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    if (layout.inputBuses.isEmpty() || layout.getMainInputChannels() < 1)
+        return false;
+    if (layout.outputBuses.isEmpty() || layout.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto main = layout.getMainInputChannelSet();
+    const bool sideMissing = layout.inputBuses.size() < 2 || layout.inputBuses[1].isDisabled();
+
+    if (main == juce::AudioChannelSet::stereo())
+        return sideMissing || layout.inputBuses[1] == juce::AudioChannelSet::stereo();
+
+    return main.size() == 4 && sideMissing;
+}
+
+float SorvaneProcessor::rampTarget(const juce::String& id) const
+{
+    const auto found = parameterRamps.find(id);
+    return found != parameterRamps.end() ? found->second.getTarget() : 0.0f;
+}
+
+void SorvaneProcessor::routeInput(int numSamples, bool externalSideChain)
+{
+    const auto* mainBus = getBus(true, 0);
+    const auto mainLayout = mainBus != nullptr ? mainBus->getCurrentLayout() : juce::AudioChannelSet::disabled();
+
+    if (mainLayout == juce::AudioChannelSet::stereo())
+    {
+        const int mainOffset = getChannelIndexInProcessBlockBuffer(true, 0, 0);
+        copyChannels(mainBuffer, inputCopy, mainOffset, 2, numSamples);
+
+        const auto* sideBus = getBus(true, 1);
+        if (externalSideChain && sideBus != nullptr && sideBus->isEnabled()
+            && sideBus->getCurrentLayout() == juce::AudioChannelSet::stereo())
+            copyChannels(sideChainBuffer, inputCopy, getChannelIndexInProcessBlockBuffer(true, 1, 0), 2, numSamples);
+        else
+            copyChannels(sideChainBuffer, inputCopy, mainOffset, 2, numSamples);
+    }
+    else if (mainLayout.size() == 4)
+    {
+        copyChannels(mainBuffer, inputCopy, 0, 2, numSamples);
+        copyChannels(sideChainBuffer, inputCopy, externalSideChain ? 2 : 0, 2, numSamples);
+    }
+    else
+    {
+        clearIfNeeded(mainBuffer);
+        clearIfNeeded(sideChainBuffer);
+    }
+}
+
+void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numSamples == 0 || numChannels == 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+    pullRampTargets();
+
+    for (int channel = getTotalNumInputChannels(); channel < juce::jmin(numChannels, getTotalNumOutputChannels()); ++channel)
+        buffer.clear(channel, 0, numSamples);
+
+    if (inputCopy.getNumSamples() < numSamples || inputCopy.getNumChannels() < numChannels)
+        inputCopy.setSize(juce::jmax(2, numChannels), numSamples, false, false, true);
+    clearIfNeeded(inputCopy);
+    for (int channel = 0; channel < juce::jmin(numChannels, inputCopy.getNumChannels()); ++channel)
+        inputCopy.copyFrom(channel, 0, buffer, channel, 0, numSamples);
+
+    if (mainBuffer.getNumSamples() != numSamples || mainBuffer.getNumChannels() != 2)
+        mainBuffer.setSize(2, numSamples, false, false, false);
+    if (sideChainBuffer.getNumSamples() != numSamples || sideChainBuffer.getNumChannels() != 2)
+        sideChainBuffer.setSize(2, numSamples, false, false, false);
+
+    auto& ramps = parameterRamps;
+    if (auto found = ramps.find("in_level"); found != ramps.end())
+        found->second.ramp.applyGain(inputCopy, numSamples);
+
+    const bool standalone = juce::JUCEApplicationBase::createInstance != nullptr;
+    const auto* extSideChain = parameters.getRawParameterValue("ext-side-chain");
+    const bool externalSideChain = ! standalone && extSideChain != nullptr && extSideChain->load() > 0.5f;
+    routeInput(numSamples, externalSideChain);
+
+    if (dryBuffer.getNumSamples() != numSamples || dryBuffer.getNumChannels() != 2)
+        dryBuffer.setSize(2, numSamples, false, false, false);
+    for (int channel = 0; channel < 2; ++channel)
+        dryBuffer.copyFrom(channel, 0, mainBuffer, channel, 0, numSamples);
+
+    const bool rateSupported = sampleRateSupported.load();
+    if (! rateSupported)
+        clearIfNeeded(mainBuffer);
+
+    // A host-bypassed block still runs the engine (with a silent detector, so its meters fall
+    // back) but outputs the dry signal.
+    const bool bypassedByHost = hostBypassed;
+    if (bypassedByHost)
+        clearIfNeeded(sideChainBuffer);
+
+    auto* engine = rampTarget("easy_power") > 0.0f ? easyEngine.get() : normalEngine.get();
+
+    const auto* bypass = parameters.getRawParameterValue("bypass");
+    bypassRamp.setTargetValue(bypass != nullptr && bypass->load() > 0.5f ? 0.0f : 1.0f);
+
+    if (bypassRamp.getCurrentValue() <= 0.0f)
+        clearIfNeeded(sideChainBuffer);
+
+    {
+        const juce::ScopedLock lock(processorLock);
+        if (rateSupported && engine != nullptr)
+            engine->process(mainBuffer, sideChainBuffer);
+        else
+            clearIfNeeded(mainBuffer);
+    }
+
+    auto dryWet = ramps.find("dry_wet");
+    if (bypassedByHost)
+    {
+        if (dryWet != ramps.end())
+            dryWet->second.ramp.skip(numSamples);
+        bypassRamp.skip(numSamples);
+        for (int channel = 0; channel < 2; ++channel)
+            mainBuffer.copyFrom(channel, 0, dryBuffer, channel, 0, numSamples);
+    }
+    else
+    {
+        if (dryWet != ramps.end())
+        {
+            auto& mix = dryWet->second.ramp;
+            if (mix.isSmoothing())
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float m = mix.getNextValue() * 0.01f;
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        auto* wet = mainBuffer.getWritePointer(channel);
+                        wet[i] = m * wet[i] + (1.0f - m) * dryBuffer.getSample(channel, i);
+                    }
+                }
+            }
+            else if (const float m = mix.getTargetValue() * 0.01f; m < 1.0f)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    auto* wet = mainBuffer.getWritePointer(channel);
+                    juce::FloatVectorOperations::multiply(wet, m, numSamples);
+                    juce::FloatVectorOperations::addWithMultiply(wet, dryBuffer.getReadPointer(channel), 1.0f - m, numSamples);
+                }
+            }
+        }
+
+        if (bypassRamp.isSmoothing())
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float g = bypassRamp.getNextValue();
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    auto* out = mainBuffer.getWritePointer(channel);
+                    out[i] = out[i] * g + dryBuffer.getSample(channel, i) * (1.0f - g);
+                }
+            }
+        }
+        else if (bypassRamp.getCurrentValue() <= 0.0f)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                mainBuffer.copyFrom(channel, 0, dryBuffer, channel, 0, numSamples);
+        }
+    }
+
+    if (auto found = ramps.find("out_level"); found != ramps.end())
+        found->second.ramp.applyGain(mainBuffer, numSamples);
+
+    if (inputMeasurer != nullptr)
+        inputMeasurer->process(dryBuffer, dryBuffer.getNumSamples());
+    if (outputMeasurer != nullptr)
+        outputMeasurer->process(mainBuffer, mainBuffer.getNumSamples());
+
+    {
+        const juce::ScopedLock lock(analyserLock);
+        if (inputAnalyser != nullptr)
+            inputAnalyser->pushBlock(dryBuffer, dryBuffer.getNumChannels());
+        if (outputAnalyser != nullptr)
+            outputAnalyser->pushBlock(mainBuffer, mainBuffer.getNumChannels());
+    }
+
+    for (int channel = 0; channel < juce::jmin(2, numChannels); ++channel)
+        buffer.copyFrom(channel, 0, mainBuffer, channel, 0, numSamples);
+    for (int channel = 2; channel < juce::jmin(numChannels, getTotalNumOutputChannels()); ++channel)
+        buffer.clear(channel, 0, numSamples);
+
+    hostBypassed = false;
+}

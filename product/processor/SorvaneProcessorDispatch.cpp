@@ -1,0 +1,198 @@
+// Preparation, release and parameter dispatch of SorvaneProcessor, and the engines' taps.
+#include "product/processor/SorvaneProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+// Re-applied after every preparation, in this order.
+const char* const compressorParameterIds[] = { "easy_power", "easy_sens", "easy_vocal",   "threshold",      "ratio",
+                                               "attack",     "release",   "knee",         "make_up",        "auto_makeup",
+                                               "dry_wet",    "ext-side-chain", "sc_level", "sc_processing", "sc_ch_link",
+                                               "knee_depth", "knee_slope", "knee_range" };
+
+int channelsOf(const juce::AudioProcessor::Bus* bus)
+{
+    return bus != nullptr ? bus->getNumberOfChannels() : 0;
+}
+} // namespace
+
+float SorvaneProcessor::parameterValueToGain(const juce::String& parameterID, float plainValue)
+{
+    if (parameterID == "sc_level")
+        return plainValue > -100.0f ? std::pow(10.0f, plainValue * 0.05f) : 0.0f;
+    return cmn::PluginProcessor::parameterValueToGain(parameterID, plainValue);
+}
+
+void SorvaneProcessor::handleParameterChange(const juce::String& parameterID, float)
+{
+    const juce::ScopedLock lock(processorLock);
+    if (normalEngine == nullptr || easyEngine == nullptr)
+        return;
+    if (const auto* value = parameters.getRawParameterValue(parameterID))
+        applyParameter(parameterID, value->load());
+}
+
+void SorvaneProcessor::applyParameter(const juce::String& id, float v)
+{
+    const juce::ScopedLock lock(processorLock);
+    auto& normal = *normalEngine;
+    auto& easy = *easyEngine;
+
+    if (id == "threshold")
+        normal.setThreshold(v);
+    else if (id == "ratio")
+        normal.setRatio(v);
+    else if (id == "knee")
+        normal.setKneeWidth(v);
+    else if (id == "knee_depth")
+        normal.setKneeDepth(juce::jlimit(0.0f, 1.0f, v / 100.0f));
+    else if (id == "knee_slope")
+        normal.setKneeSlope(juce::jlimit(0.0f, 1.0f, v / 100.0f));
+    else if (id == "knee_range")
+        normal.setRange(juce::jlimit(0.0f, 72.0f, v));
+    else if (id == "attack" || id == "release")
+    {
+        const double seconds = (double) v * 0.001;
+        for (auto* detector : { normal.detectorLeft.get(), normal.detectorRight.get() })
+        {
+            if (id == "attack")
+                detector->setAttackTime(seconds);
+            else
+                detector->setReleaseTime(seconds);
+        }
+    }
+    else if (id == "make_up")
+        normal.setMakeUpGain(v);
+    else if (id == "auto_makeup")
+        normal.setAutoMakeUp(v > 0.0f);
+    else if (id == "sc_level")
+    {
+        normal.setSideChainLevel(v);
+        easy.setSideChainLevel(v);
+    }
+    else if (id == "sc_processing")
+        normal.setSideChainMode(juce::roundToInt(v));
+    else if (id == "sc_ch_link")
+        normal.setChannelLink(v / 100.0f);
+    else if (id == "easy_power")
+    {
+        const int easyMode = v >= 0.5f ? 1 : 0;
+        if (easyMode != lastEasyMode)
+        {
+            lastEasyMode = easyMode;
+            (easyMode == 1 ? easy : normal).resetGainReduction();
+        }
+    }
+    else if (id == "easy_sens")
+    {
+        const float s = juce::jlimit(0.0f, 100.0f, v);
+        easy.setThreshold(-60.0f * s / 100.0f);
+        easy.setRatio(1.0f + 7.0f * s / 100.0f);
+    }
+    else if (id == "easy_vocal")
+    {
+        const bool vocal = v > 0.0f;
+        easy.setLimiter(vocal);
+        easy.setDetectorHighPass(vocal ? 60.0 : 0.0);
+        easy.setDetectorLowPass(vocal ? 1060.0 : 30000.0);
+    }
+    else if (id == "ext-side-chain")
+        sendActionMessage("USCC");
+}
+
+void SorvaneProcessor::pushMeterFifo(mtr::MeterProcessor<float>& meter, const juce::AudioBuffer<float>& buffer, int channels)
+{
+    meter.pushMeterFifo(buffer, channels);
+    meter.notifyIfBlockReady();
+}
+
+void SorvaneProcessor::inputTap(CompressorEngine* engine, juce::AudioBuffer<float>& sideChain)
+{
+    if (engine == nullptr)
+        return;
+    if (scInputMeter != nullptr)
+        pushMeterFifo(*scInputMeter, sideChain, sideChain.getNumChannels());
+    if (eqController != nullptr && eqController->processor != nullptr)
+        eqController->processor->process(sideChain);
+}
+
+void SorvaneProcessor::feedGainReductionMeters(CompressorEngine& engine, const juce::AudioBuffer<float>& sideChain)
+{
+    if (grMeter != nullptr)
+    {
+        const juce::ScopedLock lock(grMeter->meterLock);
+        const auto seconds = (float) (sideChain.getNumSamples() / grMeter->getSampleRate());
+        grMeter->update(0, 0, seconds, engine.gainReductionLeft.load(), 0.0f, 0.0f);
+        grMeter->update(1, 0, seconds, engine.gainReductionRight.load(), 0.0f, 0.0f);
+    }
+    if (scOutputMeter != nullptr)
+        pushMeterFifo(*scOutputMeter, sideChain, sideChain.getNumChannels());
+}
+
+void SorvaneProcessor::installTaps(CompressorEngine& engine)
+{
+    auto* enginePtr = &engine;
+    engine.inputTap = [this, enginePtr](juce::AudioBuffer<float>&, juce::AudioBuffer<float>& side) { inputTap(enginePtr, side); };
+    engine.outputTap = [this, enginePtr](juce::AudioBuffer<float>&, juce::AudioBuffer<float>& side)
+    { feedGainReductionMeters(*enginePtr, side); };
+}
+
+void SorvaneProcessor::handlePrepareToPlay(double sampleRate, int maximumBlockSize)
+{
+    if (sampleRate < 44100.0 || sampleRate > 192000.0)
+    {
+        sampleRateSupported = false;
+        return;
+    }
+    sampleRateSupported = true;
+
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax(0, maximumBlockSize),
+                                        (juce::uint32) juce::jmin(channelsOf(getBus(true, 0)), channelsOf(getBus(false, 0))) };
+
+    installTaps(*normalEngine);
+    normalEngine->prepare(spec);
+
+    if (eqController != nullptr)
+    {
+        eqController->processor->prepare(sampleRate, maximumBlockSize);
+        eqController->prepared = true;
+    }
+
+    scInputMeter->prepare(2, maximumBlockSize, sampleRate);
+    scOutputMeter->prepare(2, maximumBlockSize, sampleRate);
+    grMeter->prepare(2, maximumBlockSize, sampleRate);
+
+    installTaps(*easyEngine);
+    easyEngine->prepare(spec);
+
+    for (const auto* id : compressorParameterIds)
+        if (const auto* value = parameters.getRawParameterValue(id))
+            applyParameter(id, value->load());
+
+    const auto* mainBus = getBus(true, 0);
+    const auto* sideBus = getBus(true, 1);
+    const bool available = mainBus != nullptr && mainBus->getCurrentLayout() == juce::AudioChannelSet::stereo()
+                               ? sideBus != nullptr && sideBus->getCurrentLayout() == juce::AudioChannelSet::stereo()
+                               : channelsOf(mainBus) == 4;
+    if (available != sideChainAvailable)
+    {
+        sideChainAvailable = available;
+        sendActionMessage("USCC");
+    }
+
+    prepared = true;
+}
+
+void SorvaneProcessor::handleReleaseResources()
+{
+    prepared = false;
+    if (eqController != nullptr)
+    {
+        eqController->processor->reset();
+        eqController->prepared = false;
+    }
+    scInputMeter->stop();
+    scOutputMeter->stop();
+    grMeter->clearValues();
+}

@@ -1,0 +1,82 @@
+#include "standalone/StndlPluginFrameWnd.h"
+
+#include "standalone/HostIntegration.h"
+#include "standalone/StndlPluginClientWnd.h"
+#include "standalone/WindowPlacement.h"
+
+namespace cmn
+{
+
+StndlPluginFrameWnd::StndlPluginFrameWnd(const juce::String& title, juce::Colour backgroundColour,
+                                         juce::PropertySet* settingsToUse)
+    : juce::DocumentWindow(title, backgroundColour, juce::DocumentWindow::allButtons, false)
+{
+    setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
+    setUsingNativeTitleBar(true);
+
+    pluginHolder = std::make_unique<StndlPluginHolder>(settingsToUse);
+
+    setLookAndFeel(&host::sharedLookAndFeel());
+
+    setContentOwned(new StndlPluginClientWnd(*this), true);
+
+    placeWindow(settingsToUse);
+
+    if (auto* processor = pluginHolder->processor.get())
+        if (auto* editor = processor->getActiveEditor())
+            setResizable(editor->isResizable(), false);
+
+    // The native window is made once the message loop runs, so the window comes up complete.
+    juce::Component::SafePointer<StndlPluginFrameWnd> safeThis(this);
+    juce::MessageManager::callAsync([safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->addToDesktop();
+    });
+}
+
+StndlPluginFrameWnd::~StndlPluginFrameWnd()
+{
+    // The editor makes its own look and feel the default while it exists; give JUCE's back
+    // before the editor goes.
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+
+    if (pluginHolder != nullptr)
+    {
+        if (auto* settings = pluginHolder->settings)
+        {
+            settings->setValue(posXKey, getX());
+            settings->setValue(posYKey, getY());
+        }
+
+        pluginHolder->player.setProcessor(nullptr);
+    }
+
+    clearContentComponent();
+    pluginHolder = nullptr;
+    setLookAndFeel(nullptr);
+}
+
+void StndlPluginFrameWnd::placeWindow(juce::PropertySet* settings)
+{
+    int x = WindowPlacement::noPosition, y = WindowPlacement::noPosition;
+    if (settings != nullptr)
+    {
+        x = settings->getIntValue(posXKey, WindowPlacement::noPosition);
+        y = settings->getIntValue(posYKey, WindowPlacement::noPosition);
+    }
+
+    const auto pos = WindowPlacement::choose(x, y, getWidth(), getHeight(),
+                                             WindowPlacement::currentDisplays());
+    setBoundsConstrained({ pos.x, pos.y, getWidth(), getHeight() });
+}
+
+void StndlPluginFrameWnd::closeButtonPressed()
+{
+    if (pluginHolder != nullptr)
+        pluginHolder->savePluginState();
+
+    juce::JUCEApplicationBase::quit();
+}
+
+} // namespace cmn

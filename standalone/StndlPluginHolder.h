@@ -1,0 +1,110 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace cmn
+{
+
+// Runs the product's processor between the audio devices of the standalone application.
+//
+// Owns the one processor, the device manager and the player that drives the processor from
+// the device callback. Device blocks pass a size enforcer first (pieces no longer than the
+// device's buffer size), then this holder (live input replaced by silence while muted), then
+// the player. Keeps three keys of the settings file: "audioSetup", "shouldMuteInput" and
+// "filterState".
+class StndlPluginHolder : public juce::AudioIODeviceCallback, private juce::Value::Listener
+{
+public:
+    // Hands each device block on in pieces no longer than the buffer size the device reported
+    // when it started, with the channel counts recorded at that moment.
+    class CallbackMaxSizeEnforcer : public juce::AudioIODeviceCallback
+    {
+    public:
+        explicit CallbackMaxSizeEnforcer(juce::AudioIODeviceCallback& innerCallback);
+        ~CallbackMaxSizeEnforcer() override = default;
+
+        void audioDeviceIOCallbackWithContext(const float* const* inputChannelData,
+                                              int numInputChannels,
+                                              float* const* outputChannelData,
+                                              int numOutputChannels, int numSamples,
+                                              const juce::AudioIODeviceCallbackContext&) override;
+        void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
+        void audioDeviceStopped() override;
+
+        int getMaximumSize() const noexcept { return maximumSize; }
+
+    private:
+        juce::AudioIODeviceCallback& inner;
+        int maximumSize = 0;
+        std::vector<const float*> storedInputChannels;
+        std::vector<float*> storedOutputChannels;
+
+        JUCE_DECLARE_NON_COPYABLE(CallbackMaxSizeEnforcer)
+    };
+
+    // The audio settings page: the device selector under a "Mute audio input" switch.
+    class SettingsComponent;
+
+    // Creates the processor, opens the devices and restores what `settingsToUse` holds.
+    // The property set is not owned and may be null (nothing is then restored or saved).
+    explicit StndlPluginHolder(juce::PropertySet* settingsToUse);
+    ~StndlPluginHolder() override;
+
+    // Registers the callbacks, restores device set-up, mute flag and plug-in state, and
+    // starts the player.
+    void init(bool enableAudioInput, const juce::String& preferredDefaultDeviceName);
+
+    virtual void createPlugin();
+    virtual void deletePlugin();
+
+    // Stores the processor's state under "filterState".
+    void savePluginState();
+
+    juce::Value& getMuteInputValue() noexcept { return shouldMuteInput; }
+    bool getProcessorHasPotentialFeedbackLoop() const noexcept { return hasFeedbackLoop; }
+
+    // Opens the audio settings page over the editor.
+    void showAudioSettingsDialog(juce::AudioProcessorEditor& editor);
+
+    // A plain sentence when no audio device is open (for the settings page and the log);
+    // empty while a device runs.
+    juce::String getAudioDeviceProblem() const;
+
+    // --- juce::AudioIODeviceCallback (reached through the enforcer) ---
+    void audioDeviceIOCallbackWithContext(const float* const* inputChannelData,
+                                          int numInputChannels, float* const* outputChannelData,
+                                          int numOutputChannels, int numSamples,
+                                          const juce::AudioIODeviceCallbackContext&) override;
+    void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    // Settings-file keys of the holder.
+    static constexpr const char* audioSetupKey = "audioSetup";
+    static constexpr const char* shouldMuteInputKey = "shouldMuteInput";
+    static constexpr const char* filterStateKey = "filterState";
+
+    juce::PropertySet* settings = nullptr;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioProcessorPlayer player;
+    bool hasFeedbackLoop = true;
+    std::atomic<bool> muteInput { true };
+    juce::Value shouldMuteInput { juce::var(true) };
+    juce::AudioBuffer<float> silentInput;
+    std::unique_ptr<CallbackMaxSizeEnforcer> maxSizeEnforcer;
+
+private:
+    void valueChanged(juce::Value& value) override;
+    void restorePluginState();
+    void reportDeviceState(const juce::String& initialiseError);
+
+    juce::String lastDeviceError;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StndlPluginHolder)
+};
+
+} // namespace cmn

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+namespace cmn
+{
+
+// Where the main window opens, worked out from the stored position and the displays.
+struct WindowPlacement
+{
+    struct DisplayArea
+    {
+        juce::Rectangle<int> totalArea;  // the whole display
+        juce::Rectangle<int> userArea;   // without panels and docks
+        bool isMain = false;
+    };
+
+    // Value of "posX" / "posY" meaning "no stored position".
+    static constexpr int noPosition = -100;
+
+    // With a stored position (neither coordinate -100): the display overlapping the stored
+    // rectangle most (the later one on a tie, so the last display when none overlaps), and the
+    // position pulled into that display's user area. Otherwise centred on the main display's
+    // user area.
+    static juce::Point<int> choose(int storedX, int storedY, int width, int height,
+                                   const juce::Array<DisplayArea>& displays);
+
+    // The current displays of the desktop.
+    static juce::Array<DisplayArea> currentDisplays();
+};
+
+} // namespace cmn

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "controls/level/FftAnalyser.h"
+#include "controls/level/OouraFFT.h"
+
+using Analyser = cmn::FftAnalyser<float>;
+
+namespace
+{
+    constexpr int spectrumFlags = Analyser::outputAnalyserBit | Analyser::spectrumBit;
+
+    // Sine on the centre of the given bin, continuing phase across blocks.
+    struct BinSine
+    {
+        int n, bin;
+        long long pos = 0;
+
+        void fill (juce::AudioBuffer<float>& b, int channels)
+        {
+            for (int i = 0; i < b.getNumSamples(); ++i, ++pos)
+            {
+                const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * bin * (double) pos / n);
+                for (int c = 0; c < channels; ++c)
+                    b.setSample (c, i, v);
+            }
+        }
+    };
+
+    float averagedBin (Analyser& a, int bin)
+    {
+        const juce::ScopedLock sl (a.lock);
+        return a.spectrum.getAverage()[bin];
+    }
+
+    template <typename Condition>
+    bool waitUntil (Condition condition, int timeoutMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    // A prepared spectrum analyser whose frames the test steps by hand.
+    std::unique_ptr<Analyser> makeStepped (double rate, int flags = spectrumFlags, int block = 512)
+    {
+        auto a = std::make_unique<Analyser> (flags, rate);
+        a->prepare (block, rate);
+        a->stopThread (2000);
+        return a;
+    }
+}
+
+TEST (FftAnalyser, FftSizeFollowsTheConstructionRate)
+{
+    const std::pair<double, int> cases[] = { { 44100.0, 4096 }, { 48000.0, 4096 }, { 48001.0, 16384 },
+                                             { 88200.0, 16384 }, { 192000.0, 16384 }, { 0.0, 4096 } };
+    for (auto [rate, size] : cases)
+        EXPECT_EQ (Analyser (spectrumFlags, rate).getFftSize(), size) << rate;
+}
+
+TEST (FftAnalyser, IdleTimeoutFollowsBlockLengthWithAFloor)
+{
+    const std::tuple<int, double, int> cases[] = { { 512, 44100.0, 100 }, { 8192, 44100.0, 186 },
+                                                   { 48000, 48000.0, 1000 }, { 512, 0.0, 100 } };
+    for (auto [block, rate, timeout] : cases)
+    {
+        Analyser a (35, 44100.0);
+        a.prepare (block, rate);
+        EXPECT_EQ (a.getIdleTimeoutMs(), timeout) << block << " @ " << rate;
+    }
+}
+
+TEST (FftAnalyser, AveragerKeepsTheMeanOfTheLastInputs)
+{
+    Analyser::Averager avg;
+    avg.prepare (3, 1);   // mean of the last two values
+    const std::pair<float, float> steps[] = { { 1.0f, 0.5f }, { 3.0f, 2.0f }, { 5.0f, 4.0f }, { 0.0f, 2.5f } };
+    for (auto [in, mean] : steps)
+    {
+        avg.push (in);
+        EXPECT_FLOAT_EQ (avg.getAverage()[0], mean) << in;
+    }
+}
+
+struct LevelModeCase
+{
+    const char* name;
+    int flags;
+    float amplitude;
+    float dbAfterOneBlock, dbAfterTwoBlocks;
+};
+
+class FftAnalyserLevel : public ::testing::TestWithParam<LevelModeCase> {};
+
+TEST_P (FftAnalyserLevel, AveragesTheLastTwoBlockLevels)
+{
+    const auto& p = GetParam();
+    Analyser a (p.flags, 48000.0);
+    a.prepare (256, 48000.0);
+    EXPECT_EQ (a.level.load(), -100.0f);
+
+    juce::AudioBuffer<float> b (2, 256);
+    BinSine sine { 64, 4 };
+    auto pushSamples = [&] (int count)
+    {
+        for (int done = 0; done < count; done += 256)
+        {
+            sine.fill (b, 2);
+            b.applyGain (p.amplitude);
+            a.pushBlock (b, 2);
+        }
+    };
+
+    pushSamples (768);
+    EXPECT_EQ (a.level.load(), -100.0f) << "no complete level block yet";
+    pushSamples (256);
+    EXPECT_NEAR (a.level.load(), p.dbAfterOneBlock, 0.02f) << p.name;
+    pushSamples (1024);
+    EXPECT_NEAR (a.level.load(), p.dbAfterTwoBlocks, 0.02f) << p.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, FftAnalyserLevel, ::testing::Values (
+    LevelModeCase { "peak",           35, 1.0f, -6.0206f, 0.0f },
+    LevelModeCase { "rms",            16, 1.0f, -9.0309f, -3.0103f },
+    LevelModeCase { "rms over peak",  48, 1.0f, -9.0309f, -3.0103f },
+    LevelModeCase { "silence",        35, 0.0f, -100.0f, -100.0f }));
+
+TEST (FftAnalyser, UnusableSampleRateDropsEverything)
+{
+    Analyser a (35 | Analyser::spectrumBit, 0.0);
+    a.prepare (512, 0.0);
+    EXPECT_FALSE (a.isThreadRunning());
+
+    juce::AudioBuffer<float> b (2, 512);
+    b.clear();
+    b.setSample (0, 0, 1.0f);
+    for (int i = 0; i < 8; ++i)
+        a.pushBlock (b, 2);
+
+    EXPECT_EQ (a.level.load(), -100.0f);
+    EXPECT_EQ (a.analysePendingFrames(), 0);
+    EXPECT_FALSE (a.feedSilenceIfIdle());
+}
+
+struct SineCase
+{
+    const char* name;
+    int channels;
+    float expectedMagnitude;   // averaged magnitude / N at the sine's bin
+};
+
+class FftAnalyserSine : public ::testing::TestWithParam<SineCase> {};
+
+TEST_P (FftAnalyserSine, BinCentredSineReachesFullHeightAfterFiveFrames)
+{
+    const auto& p = GetParam();
+    auto a = makeStepped (48000.0);
+    const auto n = a->getFftSize();
+    const int bin = 100;
+    BinSine sine { n, bin };
+    juce::AudioBuffer<float> b (2, n / 2);
+
+    // The first frame is discarded; each further N/2 samples give one frame.
+    sine.fill (b, 2); a->pushBlock (b, p.channels);
+    sine.fill (b, 2); a->pushBlock (b, p.channels);
+    EXPECT_EQ (a->analysePendingFrames(), 0);
+    EXPECT_FALSE (a->newData.load());
+
+    int frames = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        sine.fill (b, 2);
+        a->pushBlock (b, p.channels);
+        frames += a->analysePendingFrames();
+        if (i == 0)
+        {
+            EXPECT_NEAR (averagedBin (*a, bin), p.expectedMagnitude / 5.0f, 0.01f * p.expectedMagnitude);
+        }
+    }
+
+    EXPECT_EQ (frames, 5);
+    EXPECT_TRUE (a->newData.exchange (false));
+    EXPECT_NEAR (averagedBin (*a, bin), p.expectedMagnitude, 0.01f * p.expectedMagnitude) << p.name;
+    EXPECT_LT (averagedBin (*a, bin + 10), 1.0e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Channels, FftAnalyserSine, ::testing::Values (
+    SineCase { "mono", 1, 0.5f },
+    SineCase { "stereo sums the channels", 2, 1.0f }));
+
+TEST (FftAnalyser, PeakHoldKeepsTheHighestAverage)
+{
+    auto a = makeStepped (44100.0, spectrumFlags | Analyser::peakHoldBit);
+    const auto n = a->getFftSize();
+    BinSine sine { n, 50 };
+    juce::AudioBuffer<float> b (1, n / 2);
+
+    for (int i = 0; i < 8; ++i) { sine.fill (b, 1); a->pushBlock (b, 1); }
+    a->analysePendingFrames();
+    b.clear();
+    for (int i = 0; i < 8; ++i) a->pushBlock (b, 1);
+    a->analysePendingFrames();
+
+    const juce::ScopedLock sl (a->lock);
+    EXPECT_LT (a->spectrum.getAverage()[50], 1.0e-3f);
+    EXPECT_NEAR (a->peakSpectrum.getSample (0, 50), 0.5f, 0.01f);
+}
+
+TEST (FftAnalyser, BlockLargerThanTheFreeSpaceIsDroppedWhole)
+{
+    auto a = makeStepped (44100.0);   // ring of 44100 samples, 44099 usable
+    juce::AudioBuffer<float> b (1, 40000);
+    b.clear();
+    a->pushBlock (b, 1);
+    juce::AudioBuffer<float> tooLarge (1, 4100);
+    tooLarge.clear();
+    a->pushBlock (tooLarge, 1);
+
+    // 40000 samples give (40000 - 4096) / 2048 + 1 = 18 frames, the first skipped: nothing of
+    // the dropped block was added.
+    EXPECT_EQ (a->analysePendingFrames(), 17);
+}
+
+TEST (FftAnalyser, SpectrumDecaysToZeroWhenTheAudioStops)
+{
+    Analyser a (spectrumFlags, 48000.0);
+    a.prepare (512, 48000.0);
+    ASSERT_TRUE (a.isThreadRunning());
+
+    BinSine sine { a.getFftSize(), 40 };
+    juce::AudioBuffer<float> b (2, 512);
+    for (int i = 0; i < 40; ++i) { sine.fill (b, 2); a.pushBlock (b, 1); }
+
+    ASSERT_TRUE (waitUntil ([&] { return averagedBin (a, 40) > 0.2f; }));
+    // No more audio: the thread feeds silence after the idle time-out.
+    EXPECT_TRUE (waitUntil ([&] { return averagedBin (a, 40) < 1.0e-6f; }));
+}
+
+TEST (FftAnalyser, RepreparingWhileFeedingAndReading)
+{
+    // The processor's analyser lock keeps the feed and the preparation apart; the analysis and
+    // reader threads run regardless.
+    juce::CriticalSection analyserLock;
+    Analyser a (spectrumFlags | 32, 48000.0);
+    a.prepare (256, 48000.0);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> reads { 0 };
+    std::thread audio ([&]
+    {
+        BinSine sine { a.getFftSize(), 30 };
+        juce::AudioBuffer<float> b (2, 256);
+        while (! done.load())
+        {
+            sine.fill (b, 2);
+            const juce::ScopedLock sl (analyserLock);
+            a.pushBlock (b, 2);
+        }
+    });
+    std::thread reader ([&]
+    {
+        while (! done.load())
+        {
+            if (a.newData.exchange (false))
+            {
+                const juce::ScopedLock sl (a.lock);
+                juce::ignoreUnused (a.spectrum.getAverage()[30], a.level.load(), a.sampleRate.load());
+                ++reads;
+            }
+            std::this_thread::yield();
+        }
+    });
+
+    const double rates[] = { 44100.0, 96000.0, 48000.0 };
+    for (int round = 0; round < 6; ++round)
+    {
+        const auto before = reads.load();
+        EXPECT_TRUE (waitUntil ([&] { return reads.load() > before; })) << round;
+        const juce::ScopedLock sl (analyserLock);
+        a.prepare (256, rates[round % 3]);
+    }
+
+    done = true;
+    audio.join();
+    reader.join();
+    EXPECT_TRUE (a.stopThread (2000));
+}
+
+TEST (OouraFFT, MatchesADirectTransformAndInvertsExactly)
+{
+    constexpr int n = 64;
+    cmn::OouraFFT fft;
+    fft.init (n);
+    ASSERT_EQ (fft.getSize(), n);
+
+    juce::Random rng (7);
+    std::vector<float> x (n), re (n), im (n), back (n);
+    for (auto& v : x)
+        v = rng.nextFloat() * 2.0f - 1.0f;
+
+    fft.forward (x.data(), re.data(), im.data());
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        double r = 0, i = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            r += x[(size_t) j] * std::cos (juce::MathConstants<double>::twoPi * j * k / n);
+            i -= x[(size_t) j] * std::sin (juce::MathConstants<double>::twoPi * j * k / n);
+        }
+        EXPECT_NEAR (re[(size_t) k], r, 1.0e-4) << k;
+        EXPECT_NEAR (im[(size_t) k], (k == 0 || k == n / 2) ? 0.0 : i, 1.0e-4) << k;
+    }
+
+    fft.inverse (re.data(), im.data(), back.data(), true);
+    for (int j = 0; j < n; ++j)
+        EXPECT_NEAR (back[(size_t) j], x[(size_t) j], 1.0e-5f);
+
+    fft.inverse (re.data(), im.data(), back.data(), false);
+    EXPECT_NEAR (back[3], x[3] * n, 1.0e-3f);
+}

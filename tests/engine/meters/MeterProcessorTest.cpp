@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+#include "engine/meters/MeterProcessor.h"
+
+using Meter = mtr::MeterProcessor<float>;
+
+namespace
+{
+    constexpr float floorDb = -113.0203f;
+
+    // Period of 64 samples: the samples at 16 and 48 are exactly +1 and -1.
+    juce::AudioBuffer<float> sineBlock (int channels, int samples, float amplitude)
+    {
+        juce::AudioBuffer<float> b (channels, samples);
+        for (int i = 0; i < samples; ++i)
+            for (int c = 0; c < channels; ++c)
+                b.setSample (c, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * (i % 64) / 64.0));
+        return b;
+    }
+
+    // A prepared meter whose blocks the test analyses by hand.
+    std::unique_ptr<Meter> makeStepped (double rate = 48000.0)
+    {
+        auto m = std::make_unique<Meter>();
+        m->prepare (2, 512, rate);
+        m->stopThread (1000);
+        return m;
+    }
+
+    template <typename Condition>
+    bool waitUntil (Condition condition, int timeoutMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+}
+
+TEST (MeterProcessor, LevelsBeforeAndAfterPreparation)
+{
+    Meter m;
+    EXPECT_FALSE (m.isGainReduction);
+    EXPECT_EQ (m.getNumChannels(), 1);
+    EXPECT_EQ (m.getLevel (0), -100.0f);
+
+    mtr::MeterSnapshot s;
+    s.numChannels = 42;
+    m.readState (s);
+    EXPECT_EQ (s.numChannels, 42) << "nothing is written before preparation";
+
+    m.prepare (2, 512, 44100.0);
+    EXPECT_TRUE (m.isThreadRunning());
+    EXPECT_EQ (m.getNumChannels(), 2);
+    EXPECT_EQ (m.getLevel (0), floorDb);
+    m.readState (s);
+    EXPECT_EQ (s.numChannels, 2);
+    EXPECT_EQ (s.mode, 0);
+    EXPECT_EQ (s.rms[1], floorDb);
+
+    m.stop();
+    EXPECT_FALSE (m.isThreadRunning());
+    s.numChannels = 42;
+    m.readState (s);
+    EXPECT_EQ (s.numChannels, 42);
+}
+
+TEST (MeterProcessor, FullScaleSineReadsZeroDbAndCountsSamplesAtOne)
+{
+    auto m = makeStepped();
+    auto b = sineBlock (2, 4096, 1.0f);
+    m->pushMeterFifo (b, 2);
+    EXPECT_EQ (m->getNumQueued(), 4096);
+    ASSERT_TRUE (m->analyseNextBlock());
+    EXPECT_EQ (m->getNumQueued(), 0);
+
+    mtr::MeterSnapshot s;
+    m->readState (s);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_FLOAT_EQ (s.peak[c], 0.0f);
+        EXPECT_FLOAT_EQ (s.peakHold[c], 0.0f);
+        EXPECT_FLOAT_EQ (s.peakMax[c], 0.0f);
+        EXPECT_EQ (s.overs[c], 128) << "two samples of magnitude 1.0 per period";
+    }
+
+    // 0.9999 itself is not an over.
+    auto below = sineBlock (2, 4096, 0.9999f);
+    m->pushMeterFifo (below, 2);
+    ASSERT_TRUE (m->analyseNextBlock());
+    m->readState (s);
+    EXPECT_EQ (s.overs[0], 128);
+}
+
+TEST (MeterProcessor, EachBlockAdvancesTheBallisticsBy4097Samples)
+{
+    auto m = makeStepped (48000.0);
+    auto loud = sineBlock (2, 4096, 1.0f);
+    juce::AudioBuffer<float> silent (2, 4096);
+    silent.clear();
+
+    m->pushMeterFifo (loud, 2);
+    m->analyseNextBlock();
+    m->pushMeterFifo (silent, 2);
+    m->analyseNextBlock();
+
+    EXPECT_NEAR (m->getLevel (0), -78.0f / 4.5f * 4097.0f / 48000.0f, 1.0e-3f);
+}
+
+TEST (MeterProcessor, LevelCalculatorReadsSineAtZeroAndSilenceAtItsFloor)
+{
+    mtr::MeterLevelCalculator calc (2, 4096, 48000.0);
+    auto sine = sineBlock (2, 4097, 1.0f);
+    calc.analyse (sine);
+    EXPECT_NEAR (calc.getLevel (0), 0.0f, 1.0e-3f);
+
+    juce::AudioBuffer<float> silent (1, 4097);
+    silent.clear();
+    calc.analyse (silent);
+    EXPECT_NEAR (calc.getLevel (0), -110.0100f, 1.0e-3f);
+    EXPECT_NEAR (calc.getLevel (1), -110.0100f, 1.0e-3f) << "a missing channel reads the floor";
+    EXPECT_EQ (calc.getLevel (2), 0.0f);
+}
+
+TEST (MeterProcessor, FullFifoDropsWholeBlocks)
+{
+    auto m = makeStepped (48000.0);
+    juce::AudioBuffer<float> big (2, 47000), small (2, 1000);
+    big.clear();
+    small.clear();
+    m->pushMeterFifo (big, 2);
+    m->pushMeterFifo (small, 2);   // 1000 > 47999 - 47000: dropped
+    EXPECT_EQ (m->getNumQueued(), 47000);
+    juce::AudioBuffer<float> fits (2, 999);
+    fits.clear();
+    m->pushMeterFifo (fits, 2);
+    EXPECT_EQ (m->getNumQueued(), 47999);
+}
+
+TEST (MeterProcessor, StopClearsTheStateAndIgnoresPushes)
+{
+    auto m = makeStepped();
+    auto loud = sineBlock (2, 4096, 1.0f);
+    m->pushMeterFifo (loud, 2);
+    m->analyseNextBlock();
+    m->stop();
+
+    EXPECT_EQ (m->getLevel (0), floorDb);
+    m->pushMeterFifo (loud, 2);
+    EXPECT_EQ (m->getNumQueued(), 0);
+}
+
+// The audio thread feeds while the display polls; the host prepares again without a release.
+TEST (MeterProcessor, FeedingPollingAndPreparingAgain)
+{
+    Meter m;
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        m.prepare (2, 512, rate);
+
+        std::atomic<bool> done { false };
+        std::thread audio ([&]
+        {
+            auto b = sineBlock (2, 512, 1.0f);
+            while (! done.load())
+            {
+                m.pushMeterFifo (b, 2);
+                m.notifyIfBlockReady();
+                std::this_thread::yield();
+            }
+        });
+
+        EXPECT_TRUE (waitUntil ([&]
+        {
+            mtr::MeterSnapshot s;
+            m.readState (s);
+            return s.numChannels == 2 && s.peak[0] == 0.0f && s.peak[1] == 0.0f;
+        })) << rate;
+
+        done = true;
+        audio.join();
+    }
+
+    m.stop();
+    EXPECT_FALSE (m.isThreadRunning());
+}

@@ -1,0 +1,265 @@
+#include "tests/gpu/render/GpuTestFixture.h"
+
+using namespace gputest;
+
+namespace
+{
+using Calls = std::vector<std::string>;
+
+struct NotARenderer : juce::Component
+{
+};
+} // namespace
+
+class Render3DManagerTest : public GpuFixture
+{
+};
+
+TEST_F (Render3DManagerTest, RegistersOnlyRenderersAndEachOnce)
+{
+    openWindow();
+    NotARenderer plain;
+    manager->register3DRenderer (&plain);
+    manager->register3DRenderer (nullptr);
+    EXPECT_EQ (manager->getNumRegistered(), 0);
+
+    auto& c = addChild ("a", { 10, 10, 20, 20 });
+    manager->register3DRenderer (&c);
+    EXPECT_EQ (manager->getNumRegistered(), 1);
+
+    manager->unregister3DRenderer (&plain); // not registered: nothing happens
+    EXPECT_EQ (manager->getNumRegistered(), 1);
+}
+
+TEST_F (Render3DManagerTest, SetsUpDrawsAndReleasesInOrderAsVisibilityChanges)
+{
+    openWindow();
+
+    // Registered before it is placed under the top component: not drawn yet.
+    children.push_back (std::make_unique<LoggingComponent> (*manager, log, "a"));
+    auto& a = *children.back();
+    a.setBounds (10, 10, 30, 30);
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_TRUE (log.get().empty());
+
+    top->addAndMakeVisible (a);
+    ASSERT_TRUE (waitForRenders ("a"));
+
+    a.setVisible (false);
+    ASSERT_TRUE (pumpUntil ([&] { return log.count ("a:release") == 1; }));
+
+    a.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return log.count ("a:init") == 2; }));
+    ASSERT_TRUE (waitForRenders ("a"));
+
+    manager->unregister3DRenderer (&a);
+    EXPECT_EQ (manager->getNumRegistered(), 0);
+    const auto renders = log.count ("a:render");
+    pumpUntil ([] { return false; }, 100);
+
+    EXPECT_EQ (log.folded(), (Calls { "a:init", "a:render", "a:release", "a:init", "a:render", "a:release" }));
+    EXPECT_EQ (log.count ("a:render"), renders) << "nothing is drawn after unregistering";
+    EXPECT_EQ (log.count ("a:release"), 2) << "release ran before unregister returned";
+}
+
+TEST_F (Render3DManagerTest, ComponentUnderHiddenAncestorIsNotDrawn)
+{
+    openWindow();
+    juce::Component group;
+    group.setBounds (0, 0, 100, 100);
+    top->addAndMakeVisible (group);
+
+    addChild ("a", { 5, 5, 20, 20 }, &group);
+    ASSERT_TRUE (waitForRenders ("a"));
+
+    group.setVisible (false);
+    ASSERT_TRUE (pumpUntil ([&] { return log.count ("a:release") == 1; }));
+    const auto renders = log.count ("a:render");
+    pumpUntil ([] { return false; }, 150);
+    EXPECT_EQ (log.count ("a:render"), renders);
+
+    group.setVisible (true);
+    ASSERT_TRUE (waitForRenders ("a"));
+    EXPECT_EQ (log.count ("a:init"), 2);
+
+    children.clear(); // unregisters while the group still exists
+}
+
+TEST_F (Render3DManagerTest, DrawsAtScaledPixelArea)
+{
+    struct ScaleGuard
+    {
+        ScaleGuard() { juce::Desktop::getInstance().setGlobalScaleFactor (1.5f); }
+        ~ScaleGuard() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+    } scale;
+
+    openWindow (60, 40);
+
+    auto& first = addChild ("first", { 3, 3, 5, 5 });
+    auto& second = addChild ("second", { 20, 3, 6, 4 });
+
+    struct Seen
+    {
+        float transform[6] {};
+        juce::Rectangle<int> clip;
+    };
+    Seen seen;
+
+    first.draw = [&] (juce::NanoVGGraphicsContext& g, NVGcontext* ctx, int w, int h)
+    {
+        nvgCurrentTransform (ctx, seen.transform);
+        seen.clip = g.getClipBounds();
+        nvgBeginPath (ctx);
+        nvgRect (ctx, 0, 0, (float) w, (float) h);
+        nvgFillColor (ctx, nvgRGBA (255, 0, 0, 255));
+        nvgFill (ctx);
+    };
+    second.draw = [] (juce::NanoVGGraphicsContext&, NVGcontext* ctx, int w, int h)
+    {
+        nvgBeginPath (ctx);
+        nvgRect (ctx, 0, 0, (float) w, (float) h);
+        nvgFillColor (ctx, nvgRGBA (0, 0, 255, 255));
+        nvgFill (ctx);
+    };
+
+    ASSERT_TRUE (waitForRenders ("second", 3));
+    const auto image = readBack();
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 90);
+
+    // Pixel area of (3, 3, 5, 5) at 1.5 is (4, 4, 8, 8); the transform maps local p to 4 + 1.5 p.
+    const float expected[] = { 1.5f, 0.0f, 0.0f, 1.5f, 4.0f, 4.0f };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ (seen.transform[i], expected[i]) << "transform element " << i;
+    EXPECT_EQ (seen.clip, juce::Rectangle<int> (0, 0, 5, 5)) << "the clip in local units";
+
+    EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xffff0000u);
+    EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xffff0000u);
+    EXPECT_EQ (image.getPixelAt (3, 3).getARGB(), 0xff555555u);
+    EXPECT_EQ (image.getPixelAt (12, 12).getARGB(), 0xff555555u);
+    EXPECT_EQ (image.getPixelAt (35, 7).getARGB(), 0xff0000ffu);
+}
+
+TEST_F (Render3DManagerTest, LaterRegistrationIsDrawnOnTop)
+{
+    openWindow (60, 40);
+    auto& under = addChild ("under", { 5, 5, 20, 20 });
+    auto& over = addChild ("over", { 10, 10, 20, 20 });
+
+    const auto fillWith = [] (NVGcolor colour)
+    {
+        return [colour] (juce::NanoVGGraphicsContext&, NVGcontext* ctx, int w, int h)
+        {
+            nvgBeginPath (ctx);
+            nvgRect (ctx, 0, 0, (float) w, (float) h);
+            nvgFillColor (ctx, colour);
+            nvgFill (ctx);
+        };
+    };
+    under.draw = fillWith (nvgRGBA (255, 0, 0, 255));
+    over.draw = fillWith (nvgRGBA (0, 255, 0, 255));
+
+    ASSERT_TRUE (waitForRenders ("over", 3));
+    const auto image = readBack();
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getPixelAt (7, 7).getARGB(), 0xffff0000u);
+    EXPECT_EQ (image.getPixelAt (15, 15).getARGB(), 0xff00ff00u);
+}
+
+TEST_F (Render3DManagerTest, ComponentDeletedWithoutUnregisteringIsDroppedWithoutCallingIt)
+{
+    openWindow();
+    auto& a = addChild ("a", { 10, 10, 20, 20 });
+    addChild ("b", { 40, 10, 20, 20 });
+    a.unregisterOnDelete = false;
+    ASSERT_TRUE (waitForRenders ("a"));
+
+    children.erase (children.begin()); // deletes "a"
+    EXPECT_EQ (manager->getNumRegistered(), 1);
+
+    ASSERT_TRUE (waitForRenders ("b"));
+    EXPECT_EQ (log.count ("a:release"), 0) << "the deleted object must not be called";
+}
+
+TEST_F (Render3DManagerTest, UnregisteringWhileRenderingIsSafe)
+{
+    openWindow();
+    addChild ("steady", { 0, 0, 10, 10 });
+
+    for (int i = 0; i < 12; ++i)
+    {
+        auto& c = addChild ("c", { 20 + i, 20, 40, 40 });
+        c.draw = [] (juce::NanoVGGraphicsContext&, NVGcontext* ctx, int w, int h)
+        {
+            nvgBeginPath (ctx);
+            nvgCircle (ctx, (float) w / 2, (float) h / 2, (float) w / 3);
+            nvgFillColor (ctx, nvgRGBA (10, 200, 10, 255));
+            nvgFill (ctx);
+        };
+
+        ASSERT_TRUE (waitForRenders ("c", 1 + i % 2));
+        children.pop_back();
+    }
+
+    EXPECT_EQ (log.count ("c:init"), log.count ("c:release"));
+    EXPECT_EQ (manager->getNumRegistered(), 1);
+}
+
+TEST_F (Render3DManagerTest, ContextClosesOnRenderThreadWhenHiddenAndReopensWhenShown)
+{
+    openWindow();
+    addChild ("a", { 10, 10, 20, 20 });
+    ASSERT_TRUE (waitForRenders ("a"));
+    EXPECT_TRUE (manager->createdWithGraphicsContext);
+
+    // A job still queued when the context stops is run by the closing pass, not waited on.
+    std::atomic<bool> jobRan { false };
+    manager->openGLContext.executeOnGLThread ([&jobRan] (juce::OpenGLContext&) { jobRan = true; }, false);
+
+    top->setVisible (false); // stops the context: returns once the render thread has closed it
+
+    EXPECT_TRUE (jobRan);
+
+    EXPECT_EQ (manager->closed.load(), 1);
+    EXPECT_TRUE (manager->closedWithGraphicsContext);
+    EXPECT_NE (manager->closingThread, std::this_thread::get_id());
+    EXPECT_EQ (manager->openGLContext.nanoVGContext, nullptr);
+    EXPECT_FALSE (manager->isContextCreated());
+    EXPECT_EQ (log.count ("a:release"), 1);
+
+    manager->createdWithGraphicsContext = false;
+    top->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([this] { return manager->created.load() == 2; }));
+    EXPECT_TRUE (manager->createdWithGraphicsContext);
+    ASSERT_TRUE (waitForRenders ("a"));
+    EXPECT_EQ (log.count ("a:init"), 2);
+}
+
+TEST_F (Render3DManagerTest, NewContextWithoutClosingOfTheOldSetsComponentsUpAgain)
+{
+    openWindow();
+    addChild ("a", { 10, 10, 20, 20 });
+    ASSERT_TRUE (waitForRenders ("a"));
+
+    // What a context whose closing timed out leaves behind: entries still marked as set up.
+    manager->openGLContext.executeOnGLThread ([this] (juce::OpenGLContext&) { manager->newOpenGLContextCreated(); }, true);
+
+    EXPECT_EQ (log.count ("a:init"), 2);
+    EXPECT_EQ (log.count ("a:release"), 0) << "the dead context's resources are not released into the new one";
+    ASSERT_TRUE (waitForRenders ("a"));
+}
+
+TEST_F (Render3DManagerTest, ContinuousRepaintingIsPacedToSixtyPassesPerSecond)
+{
+    openWindow();
+    addChild ("a", { 10, 10, 20, 20 });
+    ASSERT_TRUE (pumpUntil ([this] { return manager->getPassTimes().size() >= 40; }));
+
+    const auto times = manager->getPassTimes();
+    const auto n = times.size();
+    const auto span = times[n - 1] - times[n - 31];
+
+    // Thirty intervals of at least one frame period each, allowing for jitter in when a
+    // pass reaches the renderer.
+    EXPECT_GE (span, 30.0 * 1000.0 / 60.0 - 8.0);
+}

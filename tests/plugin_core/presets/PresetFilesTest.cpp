@@ -1,0 +1,312 @@
+#include "PresetTestSupport.h"
+
+#include "plugin_core/presets/Md5Digest.h"
+
+using namespace presettest;
+
+namespace
+{
+juce::File sourceFile(const juce::String& relative)
+{
+    const char* root = std::getenv("SORVANE_SOURCE_DIR");
+    return juce::File(root != nullptr ? juce::String(root) : juce::String("/work/main")).getChildFile(relative);
+}
+
+int countFilesBelow(const juce::File& folder)
+{
+    return folder.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size();
+}
+} // namespace
+
+TEST(Md5Digest, MatchesTheReferenceVectors)
+{
+    struct Case { const char* text; const char* digest; };
+    const Case cases[] = {
+        { "", "d41d8cd98f00b204e9800998ecf8427e" },
+        { "abc", "900150983cd24fb0d6963f7d28e17f72" },
+        { "message digest", "f96b697d7cb7938d525a2f31aaf161d0" },
+        { "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+          "57edf4a22be3c955ac49da2e2107b67a" },
+        // 56 bytes: the padding needs a second block
+        { "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "8215ef0796a20bcaaae116d3876c664a" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cmn::Md5Digest::toHex(cmn::Md5Digest::compute(c.text, std::strlen(c.text))), juce::String(c.digest))
+            << c.text;
+}
+
+TEST(PresetUid, IsStableGuidShapedAndLowerCase)
+{
+    const auto uid = cmn::makePresetUid("/home/user/Documents/Orvalis/Plugin_Presets/OV_Sorvane/User/Warm.ovsv_preset");
+    EXPECT_EQ(uid, cmn::makePresetUid("/home/user/Documents/Orvalis/Plugin_Presets/OV_Sorvane/User/Warm.ovsv_preset"));
+    EXPECT_NE(uid, cmn::makePresetUid("/home/user/Documents/Orvalis/Plugin_Presets/OV_Sorvane/User/Cold.ovsv_preset"));
+    ASSERT_EQ(uid.length(), 38);
+    EXPECT_TRUE(uid.startsWith("{") && uid.endsWith("}"));
+    for (int dash : { 9, 14, 19, 24 })
+        EXPECT_EQ(uid[dash], '-') << uid;
+    EXPECT_TRUE(uid.substring(1, 37).removeCharacters("-").containsOnly("0123456789abcdef")) << uid;
+
+    // The digest is taken over the text and the salt.
+    const auto salted = juce::String("x_wopfnerk");
+    const auto hex = cmn::Md5Digest::toHex(cmn::Md5Digest::compute(salted.toRawUTF8(), (size_t) salted.getNumBytesAsUTF8()));
+    EXPECT_EQ(cmn::makePresetUid("x").removeCharacters("{}-"), hex);
+}
+
+//==============================================================================
+class PresetFiles : public PresetFixture
+{
+};
+
+TEST_F(PresetFiles, PresetFolderLivesInTheDocumentsFolder)
+{
+    EXPECT_EQ(presetFolder(), home.getChildFile("Documents/Orvalis/Plugin_Presets/OV_Sorvane"));
+}
+
+TEST_F(PresetFiles, WrittenPresetMatchesTheGoldenFileByteForByte)
+{
+    auto element = cmn::PluginPresetManager::makePresetXml(processor, "{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}", "Golden");
+    element->setAttribute(cmn::keys::isUser, "1");
+    const auto target = home.getChildFile("golden.ovsv_preset");
+    ASSERT_TRUE(cmn::PluginPresetManager::writePresetFile(*element, target, true));
+
+    juce::MemoryBlock written, golden;
+    ASSERT_TRUE(target.loadFileAsData(written));
+    ASSERT_TRUE(sourceFile("tests/plugin_core/presets/data/golden.ovsv_preset").loadFileAsData(golden));
+    EXPECT_EQ(written, golden) << written.toString();
+
+    const auto text = written.toString();
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<OV_Sorvane in_level="));
+    EXPECT_TRUE(text.endsWith("/>\r\n"));
+    EXPECT_EQ(text.replace("\r\n", "").indexOfChar('\n'), -1);
+    EXPECT_LT(text.indexOf("sc_ch_link"), text.indexOf("SC_Lo_used"));
+    EXPECT_LT(text.indexOf("SC_Hi_q"), text.indexOf("uid="));
+    EXPECT_LT(text.indexOf("uid="), text.indexOf("preset_name="));
+    EXPECT_LT(text.indexOf("preset_name="), text.indexOf("is_user=\"1\""));
+}
+
+TEST_F(PresetFiles, ExistingTargetIsRefusedSilentlyOrReplacedKeepingItsUid)
+{
+    const auto target = writePreset(home.getChildFile("a.ovsv_preset"), presetAttributes("Old", "{old}"));
+    auto element = cmn::PluginPresetManager::makePresetXml(processor, "{new}", "New");
+
+    EXPECT_FALSE(cmn::PluginPresetManager::writePresetFile(*element, target, true));
+    EXPECT_TRUE(questions.isEmpty());
+
+    answerOk = false;
+    EXPECT_FALSE(cmn::PluginPresetManager::writePresetFile(*element, target, false));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], "'a.ovsv_preset' already exists. Do you want to replace it?");
+
+    answerOk = true;
+    EXPECT_TRUE(cmn::PluginPresetManager::writePresetFile(*element, target, false));
+    const auto back = cmn::readPresetFile(target);
+    EXPECT_EQ(back->getStringAttribute("uid"), "{old}");
+    EXPECT_EQ(back->getStringAttribute("preset_name"), "New");
+}
+
+TEST_F(PresetFiles, FailedWriteIsReportedUnlessSilent)
+{
+    const auto blocker = home.getChildFile("blocker");
+    blocker.replaceWithText("a file where a folder is needed");
+    auto element = cmn::PluginPresetManager::makePresetXml(processor, {}, "X");
+
+    EXPECT_FALSE(cmn::PluginPresetManager::writePresetFile(*element, blocker.getChildFile("x.ovsv_preset"), true));
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_FALSE(cmn::PluginPresetManager::writePresetFile(*element, blocker.getChildFile("x.ovsv_preset"), false));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], "Write error!: Unable to write file 'x.ovsv_preset'");
+}
+
+//==============================================================================
+struct SaveAsCase
+{
+    const char* typed;
+    const char* relativeFile; // below User
+    const char* presetName;   // "" = no attribute
+};
+
+class PresetSaveAs : public PresetFixture, public ::testing::WithParamInterface<SaveAsCase>
+{
+};
+
+TEST_P(PresetSaveAs, WritesTheUserPresetWhereTheNameSays)
+{
+    const auto& c = GetParam();
+    makeManager();
+    processor.param("threshold")->setValueNotifyingHost(0.125f);
+
+    ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), c.typed, nullptr));
+
+    const auto file = userFolder().getChildFile(c.relativeFile);
+    ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
+    const auto xml = cmn::readPresetFile(file);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("preset_name", "<none>"), juce::String(*c.presetName ? c.presetName : "<none>"));
+    EXPECT_EQ(xml->getStringAttribute("is_user"), "1");
+    EXPECT_EQ(xml->getStringAttribute("uid"), cmn::makePresetUid(file.getFullPathName()));
+    EXPECT_DOUBLE_EQ(xml->getDoubleAttribute("threshold"), 0.125);
+
+    // The new preset is current and selected.
+    EXPECT_EQ(processor.currentPresetUid, xml->getStringAttribute("uid"));
+    cmn::PresetInfo info;
+    ASSERT_TRUE(manager->findPresetByUid(processor.currentPresetUid, info));
+    EXPECT_EQ(combo->getSelectedId(), info.itemId);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PresetSaveAs,
+    ::testing::Values(SaveAsCase { "Drums/Kick/Tight", "Drums/Kick/Tight.ovsv_preset", "Tight" },
+                      SaveAsCase { "Drums\\Kick\\Tight", "Drums/Kick/Tight.ovsv_preset", "Tight" },
+                      SaveAsCase { "  //Tight//  ", "Tight.ovsv_preset", "Tight" },
+                      SaveAsCase { " / /  ", ".ovsv_preset", "" },
+                      SaveAsCase { "Wa:rm?", "Warm.ovsv_preset", "Wa:rm?" },
+                      SaveAsCase { "Set/'A/B'", "Set/'AB'.ovsv_preset", "'A/B'" }));
+
+TEST_F(PresetFiles, SavingATakenNameNumbersTheFileWithoutAsking)
+{
+    makeManager();
+    ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), "Bright", nullptr));
+    ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), "Bright", nullptr));
+    EXPECT_TRUE(userFolder().getChildFile("Bright.ovsv_preset").existsAsFile());
+    EXPECT_TRUE(userFolder().getChildFile("Bright(2).ovsv_preset").existsAsFile());
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+//==============================================================================
+class PresetPathTraversal : public PresetFixture, public ::testing::WithParamInterface<const char*>
+{
+};
+
+namespace
+{
+struct ResultRecorder : juce::ModalComponentManager::Callback
+{
+    explicit ResultRecorder(int& r) : result(r) {}
+    void modalStateFinished(int value) override { result = value; }
+    int& result;
+};
+} // namespace
+
+TEST_P(PresetPathTraversal, NamesLeavingTheUserFolderWriteNothing)
+{
+    makeManager();
+    const int filesBefore = countFilesBelow(home);
+    const auto uidBefore = processor.currentPresetUid;
+    int result = -1;
+
+    EXPECT_FALSE(cmn::PluginPresetManager::savePresetAs(manager.get(), GetParam(), new ResultRecorder(result)));
+
+    EXPECT_EQ(countFilesBelow(home), filesBefore);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(processor.currentPresetUid, uidBefore);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("Invalid preset name")) << warnings[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PresetPathTraversal,
+                         ::testing::Values("../Evil", "..", "a/../../Evil", "./Evil", "a\\..\\..\\..\\Evil",
+                                           "'x/../../..'/Evil", "Set/ .. /Evil", "Drums/.."));
+
+TEST(PresetSaveTarget, ResolvesInsideTheUserFolderOnly)
+{
+    const juce::File user("/tmp/p/User");
+    struct Case { const char* typed; bool valid; const char* folder; const char* name; };
+    const Case cases[] = {
+        { "A/B/C", true, "/tmp/p/User/A/B", "C" },
+        { "C", true, "/tmp/p/User", "C" },
+        { "", true, "/tmp/p/User", "" },
+        { "A/../C", false, "", "" },
+        { "/etc/passwd", true, "/tmp/p/User/etc", "passwd" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto target = cmn::resolvePresetSaveTarget(user, c.typed);
+        EXPECT_EQ(target.valid, c.valid) << c.typed;
+        if (c.valid)
+        {
+            EXPECT_EQ(target.folder.getFullPathName(), juce::String(c.folder)) << c.typed;
+            EXPECT_EQ(target.name, juce::String(c.name)) << c.typed;
+        }
+    }
+}
+
+//==============================================================================
+TEST_F(PresetFiles, UniqueNamesCountUpInBrackets)
+{
+    writePreset(presetFolder().getChildFile("a.ovsv_preset"), presetAttributes("Warm", "{a}"));
+    writePreset(presetFolder().getChildFile("b.ovsv_preset"), presetAttributes("Bass(3)", "{b}"));
+    writePreset(presetFolder().getChildFile("c.ovsv_preset"), presetAttributes("(3)", "{c}"));
+    writePreset(presetFolder().getChildFile("d.ovsv_preset"), presetAttributes("Bass()", "{d}"));
+    writePreset(presetFolder().getChildFile("Sub/e.ovsv_preset"), presetAttributes("My Preset", "{e}"));
+    writePreset(presetFolder().getChildFile("f.ovsv_preset"), presetAttributes("Cold", "{f}"));
+    writePreset(presetFolder().getChildFile("g.ovsv_preset"), presetAttributes("Cold(1)", "{g}"));
+    makeManager();
+
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        { "Fresh", "Fresh" }, { "Warm", "Warm(1)" }, { "warm", "warm(1)" }, { "Cold", "Cold(2)" },
+        { "Bass(3)", "Bass(4)" }, { "(3)", "(3)(1)" }, { "Bass()", "Bass(1)" }, { "", "My Preset(1)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager->makeUniquePresetName(c.in), juce::String(c.out)) << c.in;
+}
+
+//==============================================================================
+TEST_F(PresetFiles, ImportKeepsAForeignFilesAttributesAndSelectsTheLastImport)
+{
+    makeManager();
+    auto attributes = presetAttributes("Foreign", "{F0000000-0000-0000-0000-000000000001}");
+    attributes.set("foreign_param", "0.3");
+    const auto foreign = writePreset(home.getChildFile("in/foreign.OVSV_PRESET"), attributes, "Other_Product");
+    const auto second = writePreset(home.getChildFile("in/second.ovsv_preset"), presetAttributes("Second", "{S}"));
+    const auto text = home.getChildFile("in/readme.txt");
+    text.replaceWithText("not a preset");
+
+    const juce::StringArray paths { foreign.getFullPathName(), text.getFullPathName(), second.getFullPathName() };
+    EXPECT_TRUE(cmn::isInterestedInFileDrag(processor, paths));
+    EXPECT_FALSE(cmn::isInterestedInFileDrag(processor, { text.getFullPathName() }));
+
+    manager->filesDropped(paths);
+    pumpUntil([&] { return processor.currentPresetUid == "{S}"; });
+
+    const auto imported = cmn::readPresetFile(userFolder().getChildFile("Foreign.ovsv_preset"));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->getTagName(), "Other_Product");
+    EXPECT_EQ(imported->getStringAttribute("foreign_param"), "0.3");
+    EXPECT_EQ(imported->getStringAttribute("uid"), "{F0000000-0000-0000-0000-000000000001}");
+    EXPECT_FALSE(imported->hasAttribute("is_user"));
+    EXPECT_TRUE(userFolder().getChildFile("Second.ovsv_preset").existsAsFile());
+    EXPECT_EQ(userFolder().findChildFiles(juce::File::findFiles, false).size(), 2);
+
+    EXPECT_EQ(processor.currentPresetUid, "{S}");
+    EXPECT_EQ(combo->getText(), "Second");
+}
+
+TEST_F(PresetFiles, ImportReplacesClashingUidsAndAlwaysEnds)
+{
+    // A preset moved by hand still carries the uid made from the path an import will choose,
+    // so the first replacement clashes as well.
+    const auto chosen = userFolder().getChildFile("Name.ovsv_preset");
+    const auto movedUid = cmn::makePresetUid(chosen.getFullPathName());
+    writePreset(presetFolder().getChildFile("Moved.ovsv_preset"), presetAttributes("Moved", movedUid));
+    makeManager();
+
+    const auto dropped = writePreset(home.getChildFile("Name.ovsv_preset"), presetAttributes("Name", movedUid));
+    manager->filesDropped({ dropped.getFullPathName() });
+
+    const auto imported = cmn::readPresetFile(chosen);
+    ASSERT_NE(imported, nullptr);
+    const auto uid = imported->getStringAttribute("uid");
+    EXPECT_NE(uid, movedUid);
+    cmn::PresetInfo info;
+    ASSERT_TRUE(manager->findPresetByUid(uid, info));
+    EXPECT_EQ(info.file, chosen);
+
+    // The same file dropped again gets a new name and a uid of its own.
+    manager->filesDropped({ dropped.getFullPathName() });
+    const auto again = cmn::readPresetFile(userFolder().getChildFile("Name(1).ovsv_preset"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getStringAttribute("preset_name"), "Name(1)");
+    EXPECT_EQ(again->getStringAttribute("uid"), cmn::makePresetUid(userFolder().getChildFile("Name(1).ovsv_preset").getFullPathName()));
+}

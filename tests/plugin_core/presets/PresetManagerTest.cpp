@@ -1,0 +1,202 @@
+#include "PresetTestSupport.h"
+
+#include <unistd.h>
+
+using namespace presettest;
+
+namespace
+{
+class PresetManager : public PresetFixture
+{
+};
+
+const juce::String factoryUid { "{FAC70000-0000-0000-0000-000000000001}" };
+} // namespace
+
+TEST_F(PresetManager, MissingFolderIsCreatedOnceWithTheFactoryPresets)
+{
+    processor.installer = [](const juce::File& folder)
+    { writePreset(folder.getChildFile("Bass/Deep.ovsv_preset"), presetAttributes("Deep", factoryUid)); };
+    makeManager();
+
+    EXPECT_EQ(processor.factoryInstalls, 1);
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "Deep" }));
+    EXPECT_EQ(combo->getSelectedId(), 1);
+
+    // A folder that exists never gets the factory presets again, even when emptied.
+    presetFolder().getChildFile("Bass").deleteRecursively();
+    manager.reset();
+    makeManager();
+    EXPECT_EQ(processor.factoryInstalls, 1);
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default" }));
+}
+
+TEST_F(PresetManager, ScanOrderIsByNameWithNumbersInOrderAndUserLast)
+{
+    const auto root = presetFolder();
+    for (auto* name : { "preset 10", "Preset 2", "preset 1", "b", "A" })
+        writePreset(root.getChildFile(juce::String(name) + ".ovsv_preset"),
+                    presetAttributes(name, "{" + juce::String(name) + "}"));
+    writePreset(root.getChildFile("User/Mine.ovsv_preset"), presetAttributes("Mine", "{mine}", "0.5", true));
+    writePreset(root.getChildFile("Drums/Kick/Hard.ovsv_preset"), presetAttributes("Hard", "{hard}"));
+    writePreset(root.getChildFile(".hidden.ovsv_preset"), presetAttributes("Hidden", "{hidden}"));
+    root.getChildFile("Empty/Deeper").createDirectory();
+    root.getChildFile("notes.txt").replaceWithText("ignored");
+    makeManager();
+
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "Hard", "A", "b", "Hidden", "preset 1", "Preset 2",
+                                                "preset 10", "Mine" }));
+    EXPECT_EQ(manager->getItemCount(), 9);
+
+    // Ids follow the sorted listing, depth first, so they are the same on every machine.
+    cmn::PresetInfo info;
+    ASSERT_TRUE(manager->findPresetByUid("{hidden}", info));
+    EXPECT_EQ(info.itemId, 2);
+    ASSERT_TRUE(manager->findPresetByUid("{A}", info));
+    EXPECT_EQ(info.itemId, 3);
+    ASSERT_TRUE(manager->findPresetByUid("{hard}", info));
+    EXPECT_EQ(info.itemId, 5);
+    ASSERT_TRUE(manager->findPresetByUid("{mine}", info));
+    EXPECT_TRUE(info.isUser);
+    EXPECT_EQ(info.file, root.getChildFile("User/Mine.ovsv_preset"));
+
+    // The menu mirrors the folders; "User" follows a separator inline; empty folders vanish.
+    juce::StringArray top;
+    for (juce::PopupMenu::MenuItemIterator it(combo->presetMenu, false); it.next();)
+        top.add(it.getItem().isSeparator ? "---" : it.getItem().text + (it.getItem().subMenu ? "/" : ""));
+    EXPECT_EQ(top, juce::StringArray({ "default", "Drums/", "A", "b", "Hidden", "preset 1", "Preset 2", "preset 10",
+                                       "---", "Mine" }));
+}
+
+TEST_F(PresetManager, UnreadableFileIsListedUnnamedAndLoadsNothing)
+{
+    presetFolder().createDirectory();
+    presetFolder().getChildFile("broken.ovsv_preset").replaceWithText("<not xml");
+    makeManager();
+    const int id = idOfName("(Unnamed preset)");
+    ASSERT_GT(id, 1);
+
+    const auto before = processor.param("threshold")->getValue();
+    ASSERT_TRUE(manager->loadPreset(id));
+    EXPECT_EQ(processor.param("threshold")->getValue(), before);
+    EXPECT_EQ(processor.currentPresetUid,
+              cmn::makePresetUid(presetFolder().getChildFile("broken.ovsv_preset").getFullPathName()));
+}
+
+TEST_F(PresetManager, SymbolicLinkCycleIsNotFollowedTwice)
+{
+    writePreset(presetFolder().getChildFile("Sub/One.ovsv_preset"), presetAttributes("One", "{one}"));
+    ASSERT_EQ(::symlink(presetFolder().getFullPathName().toRawUTF8(),
+                        presetFolder().getChildFile("Sub/loop").getFullPathName().toRawUTF8()),
+              0);
+    makeManager();
+    EXPECT_EQ(manager->getItemCount(), 2);
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "One" }));
+}
+
+TEST_F(PresetManager, ModifiedMarkFollowsParameterChangesAndUndo)
+{
+    makeManager();
+    ASSERT_TRUE(pumpUntil([&] { return combo->getText() == "default" && ! combo->isModified(); }));
+
+    processor.undoManager.beginNewTransaction();
+    processor.param("threshold")->setValueNotifyingHost(0.9f);
+    EXPECT_TRUE(pumpUntil([&] { return combo->isModified(); }));
+    ASSERT_TRUE(pumpUntil([&] { return processor.undoManager.canUndo(); }));
+
+    processor.undoManager.undo();
+    EXPECT_TRUE(pumpUntil([&] { return ! combo->isModified(); }));
+    EXPECT_FLOAT_EQ(processor.param("threshold")->getValue(), 0.375f);
+}
+
+TEST_F(PresetManager, SavingTheCurrentPresetRewritesItsFileInPlace)
+{
+    const auto file = writePreset(presetFolder().getChildFile("Warm.ovsv_preset"),
+                                  presetAttributes("Warm", "{warm}", "0.25", true));
+    makeManager();
+    const int id = idOfName("Warm");
+    manager->loadPreset(id);
+    processor.param("threshold")->setValueNotifyingHost(0.75f);
+    ASSERT_TRUE(pumpUntil([&] { return combo->isModified(); }));
+
+    ASSERT_TRUE(manager->saveCurrentPreset());
+    EXPECT_TRUE(pumpUntil([&] { return ! combo->isModified(); }));
+
+    const auto xml = cmn::readPresetFile(file);
+    EXPECT_DOUBLE_EQ(xml->getDoubleAttribute("threshold"), 0.75);
+    EXPECT_EQ(xml->getStringAttribute("uid"), "{warm}");
+    EXPECT_EQ(xml->getStringAttribute("preset_name"), "Warm");
+    EXPECT_EQ(idOfName("Warm"), id);
+    EXPECT_EQ(presetFolder().findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+TEST_F(PresetManager, FailedSaveIsReportedAndKeepsTheChanges)
+{
+    const auto file = writePreset(presetFolder().getChildFile("Sub/Warm.ovsv_preset"),
+                                  presetAttributes("Warm", "{warm}", "0.25", true));
+    makeManager();
+    manager->loadPreset(idOfName("Warm"));
+    processor.param("threshold")->setValueNotifyingHost(0.75f);
+
+    // A plain file now stands where the preset's folder was: the move into it fails.
+    file.getParentDirectory().deleteRecursively();
+    file.getParentDirectory().replaceWithText("x");
+
+    EXPECT_FALSE(manager->saveCurrentPreset());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("Write error!")) << warnings[0];
+    EXPECT_TRUE(pumpUntil([&] { return combo->isModified(); }));
+}
+
+TEST_F(PresetManager, StoredValuesAreCheckedBeforeTheyAreApplied)
+{
+    auto attributes = presetAttributes("Odd", "{odd}", "nan");
+    attributes.set("ratio", "7.5");
+    attributes.set("attack", "-inf");
+    attributes.set("release", "-3");
+    writePreset(presetFolder().getChildFile("Odd.ovsv_preset"), attributes);
+    makeManager();
+
+    const auto attackBefore = processor.param("attack")->getValue();
+    const auto thresholdBefore = processor.param("threshold")->getValue();
+    ASSERT_TRUE(manager->loadPreset(idOfName("Odd")));
+    EXPECT_EQ(processor.param("threshold")->getValue(), thresholdBefore);
+    EXPECT_EQ(processor.param("attack")->getValue(), attackBefore);
+    EXPECT_EQ(processor.param("ratio")->getValue(), 1.0f);
+    EXPECT_EQ(processor.param("release")->getValue(), 0.0f);
+}
+
+TEST_F(PresetManager, AnABSwitchMessageReselectsTheCurrentPresetWithoutLoading)
+{
+    writePreset(presetFolder().getChildFile("Warm.ovsv_preset"), presetAttributes("Warm", "{warm}"));
+    makeManager();
+    processor.currentPresetUid = "{warm}";
+    const auto threshold = processor.param("threshold")->getValue();
+
+    manager->actionListenerCallback("ABSC");
+    EXPECT_EQ(combo->getText(), "Warm");
+    EXPECT_EQ(processor.param("threshold")->getValue(), threshold);
+}
+
+TEST_F(PresetManager, SelectingTheShownUnmodifiedPresetLoadsNothing)
+{
+    makeManager();
+    int loads = 0;
+    manager->addChangeListener(nullptr);
+    struct Counter : juce::ChangeListener
+    {
+        int& n;
+        explicit Counter(int& c) : n(c) {}
+        void changeListenerCallback(juce::ChangeBroadcaster*) override { ++n; }
+    } counter(loads);
+    manager->addChangeListener(&counter);
+
+    manager->selectPreset(1);
+    drainMessages();
+    EXPECT_EQ(loads, 0);
+    manager->selectPreset(0);
+    manager->selectPreset(manager->getItemCount() + 1);
+    drainMessages();
+    EXPECT_EQ(loads, 0);
+    manager->removeChangeListener(&counter);
+}

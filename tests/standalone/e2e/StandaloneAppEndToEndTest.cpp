@@ -1,0 +1,290 @@
+// The application as a user runs it: started under a virtual display with a settings file that
+// selects JACK, it compresses what a JACK client plays into it; closed and started again it
+// comes back with its state, devices and window position; a second launch only brings the
+// running window to the front.
+#include <gtest/gtest.h>
+
+#include "standalone/HostIntegration.h"
+#include "standalone/PluginFactory.h"
+#include "tests/standalone/e2e/JackClient.h"
+#include "tests/standalone/e2e/X11Desktop.h"
+#include "tests/standalone/support/MessagePump.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+
+constexpr const char* windowTitle = "OV Sorvane";
+constexpr float sineAmplitude = 0.5f;
+constexpr float sineFrequency = 441.0f;
+constexpr float thresholdDb = -30.0f;
+constexpr float ratio = 4.0f;
+constexpr int startTimeoutMs = 60000;
+
+bool setPlainParameter(juce::AudioProcessor& processor, const juce::String& id, float value)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
+            if (ranged->paramID == id)
+            {
+                ranged->setValueNotifyingHost(ranged->convertTo0to1(value));
+                return true;
+            }
+    return false;
+}
+
+float plainParameter(juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
+            if (ranged->paramID == id)
+                return ranged->convertFrom0to1(ranged->getValue());
+    return std::nanf("");
+}
+
+std::unique_ptr<juce::AudioProcessor> makeProcessor()
+{
+    std::unique_ptr<juce::AudioProcessor> processor(createPluginFilter());
+    processor->disableNonMainBuses();
+    return processor;
+}
+
+// Level of a steady signal in dB: the median of the RMS of 20 ms windows, so a dropped or
+// repeated cycle on a busy machine does not move it.
+float steadyLevelDb(const float* samples, int numSamples, int sampleRate)
+{
+    const int window = sampleRate / 50;
+    std::vector<float> levels;
+    for (int start = 0; start + window <= numSamples; start += window)
+    {
+        double sum = 0.0;
+        for (int i = start; i < start + window; ++i)
+            sum += (double) samples[i] * samples[i];
+        levels.push_back((float) std::sqrt(sum / window));
+    }
+    if (levels.empty())
+        return -200.0f;
+    std::nth_element(levels.begin(), levels.begin() + (long) levels.size() / 2, levels.end());
+    return juce::Decibels::gainToDecibels(levels[levels.size() / 2], -200.0f);
+}
+
+// What the processor makes of the test sine, rendered offline: the steady output level.
+float offlineLevelDb(juce::AudioProcessor& processor, int sampleRate)
+{
+    const int block = 512, seconds = 2;
+    processor.setPlayConfigDetails(2, 2, sampleRate, block);
+    processor.prepareToPlay(sampleRate, block);
+
+    juce::AudioBuffer<float> buffer(2, block);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+    double phase = 0.0;
+    const double step = 2.0 * juce::MathConstants<double>::pi * sineFrequency / sampleRate;
+    for (int done = 0; done < seconds * sampleRate; done += block)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const auto v = sineAmplitude * (float) std::sin(phase);
+            buffer.setSample(0, i, v);
+            buffer.setSample(1, i, v);
+            phase = std::fmod(phase + step, 2.0 * juce::MathConstants<double>::pi);
+        }
+        processor.processBlock(buffer, midi);
+        out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + block);
+    }
+    processor.releaseResources();
+    const int tail = sampleRate / 2;
+    return steadyLevelDb(out.data() + out.size() - (size_t) tail, tail, sampleRate);
+}
+
+class RunningApp
+{
+public:
+    bool start()
+    {
+        return process.start(juce::StringArray { SORVANE_E2E_APP }, 0);
+    }
+
+    // Waits for the application to end by itself; its exit code, or -1 if it did not end.
+    int waitForExit(int timeoutMs)
+    {
+        if (! process.waitForProcessToFinish(timeoutMs))
+            return -1;
+        return (int) process.getExitCode();
+    }
+
+    ~RunningApp()
+    {
+        if (process.isRunning())
+            process.kill();
+    }
+
+private:
+    juce::ChildProcess process;
+};
+
+class StandaloneApp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getChildFile("sorvane-e2e-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
+        ASSERT_TRUE(home.createDirectory());
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
+        settingsFile = juce::PropertiesFile(cmn::host::standaloneSettingsOptions()).getFile();
+        ASSERT_TRUE(settingsFile.isAChildOf(home)) << settingsFile.getFullPathName();
+    }
+
+    void TearDown() override
+    {
+        home.deleteRecursively();
+    }
+
+    std::unique_ptr<juce::PropertiesFile> openSettings()
+    {
+        return std::make_unique<juce::PropertiesFile>(cmn::host::standaloneSettingsOptions());
+    }
+
+    // Finds the application's JACK ports, plays the sine into them and returns the steady
+    // level of what comes back.
+    float measureLiveLevelDb(sorvane_test::JackClient& jack, const juce::StringArray& portsBefore)
+    {
+        const auto in1 = jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs);
+        EXPECT_TRUE(in1.isNotEmpty()) << "the application opened no JACK input";
+        if (in1.isEmpty())
+            return -200.0f;
+        const auto client = in1.upToFirstOccurrenceOf(":", false, false);
+        EXPECT_TRUE(jack.waitForNewPort(juce::String("^") + client + ":out_2$", {}, startTimeoutMs).isNotEmpty());
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_TRUE(jack.connect(jack.playPort(ch), client + ":in_" + juce::String(ch + 1)));
+            EXPECT_TRUE(jack.connect(client + ":out_" + juce::String(ch + 1), jack.recordPort(ch)));
+        }
+
+        // Let the compressor settle, then take the steady part.
+        EXPECT_TRUE(jack.record(1.0, 30000));
+        EXPECT_TRUE(jack.record(1.0, 30000));
+        return steadyLevelDb(jack.recorded(0).data(), jack.recordedFrames(), jack.getSampleRate());
+    }
+
+    juce::File home, settingsFile;
+};
+
+TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 4);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    const int rate = jack.getSampleRate();
+
+    // The state the first run starts from: compressing clearly.
+    auto reference = makeProcessor();
+    ASSERT_TRUE(setPlainParameter(*reference, "threshold", thresholdDb));
+    ASSERT_TRUE(setPlainParameter(*reference, "ratio", ratio));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200); // parameter updates posted by the processor
+    juce::MemoryBlock state;
+    reference->getStateInformation(state);
+
+    const float inputDb = juce::Decibels::gainToDecibels(sineAmplitude / std::sqrt(2.0f));
+    const float expectedDb = offlineLevelDb(*reference, rate);
+    ASSERT_LT(expectedDb, inputDb - 3.0f) << "the chosen settings should compress the test sine";
+
+    {
+        auto settings = openSettings();
+        settings->setValue("audioSetup",
+                           "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" "
+                           "audioInputDeviceName=\"system\" audioDeviceRate=\"" + juce::String(rate) + "\" "
+                           "audioDeviceInChans=\"11\" audioDeviceOutChans=\"11\"/>");
+        settings->setValue("shouldMuteInput", false);
+        settings->setValue("filterState", state.toBase64Encoding());
+        settings->setValue("posX", 300);
+        settings->setValue("posY", 200);
+        ASSERT_TRUE(settings->save());
+    }
+
+    // First run.
+    {
+        RunningApp app;
+        const auto portsBefore = jack.getAllPorts();
+        ASSERT_TRUE(app.start());
+
+        const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+        ASSERT_NE(window, 0u) << "no window appeared";
+        EXPECT_EQ(desktop.positionOf(window), juce::Point<int>(300, 200));
+
+        const float liveDb = measureLiveLevelDb(jack, portsBefore);
+        EXPECT_NEAR(liveDb, expectedDb, 1.0) << "input " << inputDb << " dB";
+
+        desktop.move(window, 420, 260);
+        desktop.requestClose(window);
+        ASSERT_EQ(app.waitForExit(startTimeoutMs), 0);
+    }
+
+    {
+        auto settings = openSettings();
+        EXPECT_EQ(settings->getIntValue("posX"), 420);
+        EXPECT_EQ(settings->getIntValue("posY"), 260);
+        EXPECT_EQ(settings->getValue("shouldMuteInput"), "0");
+        auto setup = juce::parseXML(settings->getValue("audioSetup"));
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
+
+        juce::MemoryBlock saved;
+        ASSERT_TRUE(saved.fromBase64Encoding(settings->getValue("filterState")));
+        auto restored = makeProcessor();
+        restored->setStateInformation(saved.getData(), (int) saved.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        EXPECT_NEAR(plainParameter(*restored, "threshold"), thresholdDb, 0.01f);
+        EXPECT_NEAR(plainParameter(*restored, "ratio"), ratio, 0.01f);
+    }
+
+    // Second run: everything comes back; a further launch only raises the window.
+    {
+        RunningApp app;
+        const auto portsBefore = jack.getAllPorts();
+        ASSERT_TRUE(app.start());
+
+        const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(desktop.positionOf(window), juce::Point<int>(420, 260));
+
+        const float liveDb = measureLiveLevelDb(jack, portsBefore);
+        EXPECT_NEAR(liveDb, expectedDb, 1.0);
+
+        const auto shot = desktop.capture(window);
+        if (shot.isValid())
+        {
+            juce::File dir(SORVANE_SCREENSHOT_DIR);
+            dir.createDirectory();
+            juce::FileOutputStream out(dir.getChildFile("standalone.png"));
+            if (out.openedOk())
+            {
+                out.setPosition(0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream(shot, out);
+            }
+        }
+
+        desktop.forgetActivationRequests();
+        {
+            RunningApp second;
+            ASSERT_TRUE(second.start());
+            EXPECT_EQ(second.waitForExit(startTimeoutMs), 0);
+        }
+        EXPECT_TRUE(desktop.waitForActivationRequest(window, startTimeoutMs))
+            << "the running window was not brought to the front";
+        EXPECT_EQ(desktop.findWindows(windowTitle).size(), 1);
+
+        desktop.requestClose(window);
+        ASSERT_EQ(app.waitForExit(startTimeoutMs), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// The holder: processor creation, live-input muting and the settings-file keys it keeps.
+#include <gtest/gtest.h>
+
+#include "standalone/StndlPluginHolder.h"
+#include "tests/standalone/support/FakeAudioDevice.h"
+#include "tests/standalone/support/MessagePump.h"
+#include "tests/standalone/support/TestCompressor.h"
+
+#include <cmath>
+
+namespace
+{
+
+using sorvane_test::TestCompressor;
+
+TestCompressor& compressorOf(cmn::StndlPluginHolder& holder)
+{
+    return *dynamic_cast<TestCompressor*>(holder.processor.get());
+}
+
+// Runs one block of a 0.5-amplitude sine through the device manager, the enforcer, the holder
+// and the player; returns the output.
+juce::AudioBuffer<float> runSineBlock(sorvane_test::FakeAudioIODevice& device, int numSamples)
+{
+    juce::AudioBuffer<float> in(2, numSamples), out(2, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            in.setSample(ch, i, 0.5f * std::sin(0.05f * (float) i));
+    out.clear();
+    EXPECT_TRUE(device.process(in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, numSamples));
+    return out;
+}
+
+TEST(StndlPluginHolder, BuildsTheProcessorAsStandaloneWithMainBusesOnly)
+{
+    juce::PropertySet settings;
+    cmn::StndlPluginHolder holder(&settings);
+
+    auto& processor = compressorOf(holder);
+    EXPECT_EQ(processor.builtAs, juce::AudioProcessor::wrapperType_Standalone);
+    // Processors built after it are not taken for standalone ones.
+    sorvane_test::TestCompressor later;
+    EXPECT_EQ(later.builtAs, juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_FALSE(processor.getBus(true, 1)->isEnabled());
+    EXPECT_EQ(processor.getMainBusNumInputChannels(), 2);
+    EXPECT_TRUE(holder.getProcessorHasPotentialFeedbackLoop());
+    EXPECT_EQ(holder.player.getCurrentProcessor(), holder.processor.get());
+}
+
+TEST(StndlPluginHolder, MutedInputIsSilenceWhileOutputIsStillProduced)
+{
+    juce::PropertySet settings; // no "shouldMuteInput": muted
+    cmn::StndlPluginHolder holder(&settings);
+    auto* device = sorvane_test::openFakeDevice(holder.deviceManager, 512);
+    ASSERT_NE(device, nullptr);
+
+    auto& processor = compressorOf(holder);
+    processor.setPlain("dc", 0.25f);
+    ASSERT_TRUE((bool) holder.getMuteInputValue().getValue());
+    const int callsBefore = processor.processCalls.load();
+
+    auto out = runSineBlock(*device, 1100);
+    EXPECT_EQ(processor.lastInputPeak.load(), 0.0f);
+    EXPECT_EQ(processor.processCalls.load() - callsBefore, 3);
+    EXPECT_EQ(processor.lastBlockSize.load(), 76);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_FLOAT_EQ(out.getSample(ch, i), 0.25f) << "channel " << ch << " sample " << i;
+
+    // Unmuting reaches the audio side once the value's notification has been delivered.
+    holder.getMuteInputValue() = false;
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! holder.muteInput.load(); }));
+
+    out = runSineBlock(*device, 512);
+    EXPECT_NEAR(processor.lastInputPeak.load(), 0.5f, 0.01f);
+    EXPECT_NE(out.getSample(0, 100), 0.25f);
+}
+
+struct FilterStateCase
+{
+    const char* name;
+    bool present;
+    const char* text;
+};
+
+class FilterStateRestore : public ::testing::TestWithParam<FilterStateCase> {};
+
+TEST_P(FilterStateRestore, UnusableTextRestoresNothing)
+{
+    const auto& c = GetParam();
+    juce::PropertySet settings;
+    if (c.present)
+        settings.setValue(cmn::StndlPluginHolder::filterStateKey, juce::String(c.text));
+
+    cmn::StndlPluginHolder holder(&settings);
+    auto& processor = compressorOf(holder);
+    EXPECT_FLOAT_EQ(processor.getPlain("threshold"), 0.0f);
+    EXPECT_FLOAT_EQ(processor.getPlain("ratio"), 1.0f);
+    EXPECT_FLOAT_EQ(processor.getPlain("dc"), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FilterStateRestore,
+    ::testing::Values(FilterStateCase { "absent", false, "" },
+                      FilterStateCase { "empty", true, "" },
+                      FilterStateCase { "zeroBytes", true, "0." },
+                      FilterStateCase { "noDot", true, "abcdefgh" },
+                      FilterStateCase { "garbageBytes", true, "12.kjsdhfkjsdhfkjshdf" },
+                      FilterStateCase { "sizeBeyondText", true, "100000.AB" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StndlPluginHolder, FilterStateWrittenByOneRunIsRestoredByTheNext)
+{
+    juce::PropertySet settings;
+    {
+        cmn::StndlPluginHolder holder(&settings);
+        auto& processor = compressorOf(holder);
+        processor.setPlain("threshold", -24.0f);
+        processor.setPlain("ratio", 6.0f);
+        holder.savePluginState();
+    }
+
+    const auto text = settings.getValue(cmn::StndlPluginHolder::filterStateKey);
+    // JUCE's own base-64 form: the byte count, ".", then the characters.
+    ASSERT_TRUE(text.containsChar('.'));
+    EXPECT_GT(text.upToFirstOccurrenceOf(".", false, false).getIntValue(), 8);
+
+    cmn::StndlPluginHolder next(&settings);
+    auto& restored = compressorOf(next);
+    EXPECT_FLOAT_EQ(restored.getPlain("threshold"), -24.0f);
+    EXPECT_FLOAT_EQ(restored.getPlain("ratio"), 6.0f);
+}
+
+TEST(StndlPluginHolder, AudioSetupIsStoredAsOneLineOfDeviceSetupXml)
+{
+    juce::PropertySet settings;
+    {
+        cmn::StndlPluginHolder holder(&settings);
+        ASSERT_NE(sorvane_test::openFakeDevice(holder.deviceManager, 256), nullptr);
+    }
+
+    const auto text = settings.getValue(cmn::StndlPluginHolder::audioSetupKey);
+    EXPECT_FALSE(text.containsAnyOf("\r\n")) << text;
+    EXPECT_FALSE(text.startsWith("<?xml")) << text;
+    auto xml = juce::parseXML(text);
+    ASSERT_NE(xml, nullptr) << text;
+    EXPECT_TRUE(xml->hasTagName("DEVICESETUP"));
+    EXPECT_EQ(xml->getStringAttribute("deviceType"), "Fake");
+    EXPECT_EQ(xml->getStringAttribute("audioOutputDeviceName"), "Fake Device");
+}
+
+struct MuteCase
+{
+    const char* stored; // nullptr: key absent
+    bool expectMuted;
+};
+
+class MuteFlagRestore : public ::testing::TestWithParam<MuteCase> {};
+
+TEST_P(MuteFlagRestore, ReadsTheFlagAndWritesItBackAsOneOrZero)
+{
+    const auto& c = GetParam();
+    juce::PropertySet settings;
+    if (c.stored != nullptr)
+        settings.setValue(cmn::StndlPluginHolder::shouldMuteInputKey, juce::String(c.stored));
+
+    {
+        cmn::StndlPluginHolder holder(&settings);
+        EXPECT_EQ((bool) holder.getMuteInputValue().getValue(), c.expectMuted);
+        ASSERT_TRUE(sorvane_test::pumpUntil([&] { return holder.muteInput.load() == c.expectMuted; }));
+    }
+
+    EXPECT_EQ(settings.getValue(cmn::StndlPluginHolder::shouldMuteInputKey), c.expectMuted ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, MuteFlagRestore,
+                         ::testing::Values(MuteCase { nullptr, true }, MuteCase { "0", false },
+                                           MuteCase { "1", true }, MuteCase { "7", true },
+                                           MuteCase { "no", false }));
+
+TEST(StndlPluginHolder, WithoutSettingsNothingIsRestoredAndInputStartsMuted)
+{
+    cmn::StndlPluginHolder holder(nullptr);
+    EXPECT_TRUE((bool) holder.getMuteInputValue().getValue());
+    EXPECT_TRUE(holder.muteInput.load());
+    holder.savePluginState(); // nothing to write to; must simply return
+    EXPECT_NE(holder.processor, nullptr);
+}
+
+// Captures what is written to JUCE's log while it exists.
+struct LogCapture : juce::Logger
+{
+    LogCapture() { juce::Logger::setCurrentLogger(this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger(nullptr); }
+    void logMessage(const juce::String& message) override { lines.add(message); }
+    juce::StringArray lines;
+};
+
+TEST(StndlPluginHolder, SaysPlainlyWhenNoAudioDeviceIsOpen)
+{
+    LogCapture log;
+    juce::PropertySet settings;
+    cmn::StndlPluginHolder holder(&settings);
+
+    // Whether the machine running the test has a device is not up to the test: the log and
+    // the holder's answer must agree with what the device manager ended up with.
+    const bool opened = holder.deviceManager.getCurrentAudioDevice() != nullptr;
+    const bool logged = log.lines.joinIntoString("\n").contains("No audio device could be opened");
+    EXPECT_EQ(logged, ! opened);
+    EXPECT_EQ(holder.getAudioDeviceProblem().isEmpty(), opened);
+
+    ASSERT_NE(sorvane_test::openFakeDevice(holder.deviceManager, 512), nullptr);
+    EXPECT_TRUE(holder.getAudioDeviceProblem().isEmpty());
+
+    holder.deviceManager.closeAudioDevice();
+    EXPECT_TRUE(holder.getAudioDeviceProblem().startsWith("No audio device could be opened"));
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <functional>
+
+namespace sorvane_test
+{
+
+// Runs the message loop until `condition` holds or `timeoutMs` has passed; returns whether it
+// holds. The time-out only bounds a failing test.
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return condition();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+    }
+    return true;
+}
+
+} // namespace sorvane_test
