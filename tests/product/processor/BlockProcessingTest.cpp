@@ -1,0 +1,209 @@
+#include "tests/product/processor/ProcessorFixture.h"
+
+using namespace sorvane_test;
+
+namespace
+{
+// Quiet programme on channels 0/1, a loud signal on channels 2/3; returns output RMS / input RMS.
+float runWithLoudSideChannels(SorvaneProcessor& p, int blocks)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer(4, 512);
+    double phase = 0.0;
+    float ratio = 0.0f;
+    for (int n = 0; n < blocks; ++n)
+    {
+        double ph = phase;
+        for (int c = 0; c < 4; ++c)
+        {
+            ph = phase;
+            fillSine(buffer, c, ph, 1000.0, 48000.0, c < 2 ? 0.01f : 1.0f);
+        }
+        phase = ph;
+        const float in = rms(buffer, 0);
+        p.processBlock(buffer, midi);
+        ratio = rms(buffer, 0) / in;
+    }
+    return ratio;
+}
+} // namespace
+
+TEST_F(ProcessorFixture, BusLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set main; Set side; bool hasSide; Set out; bool supported; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true, Set::stereo(), true },
+        { Set::stereo(), Set::disabled(), true, Set::stereo(), true },
+        { Set::stereo(), Set::disabled(), false, Set::stereo(), true },
+        { Set::discreteChannels(4), Set::disabled(), true, Set::stereo(), true },
+        { Set::discreteChannels(4), Set::stereo(), true, Set::stereo(), false },
+        { Set::mono(), Set::disabled(), true, Set::stereo(), false },
+        { Set::stereo(), Set::mono(), true, Set::stereo(), false },
+        { Set::stereo(), Set::stereo(), true, Set::mono(), false },
+        { Set::disabled(), Set::stereo(), true, Set::stereo(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.main);
+        if (c.hasSide)
+            layout.inputBuses.add(c.side);
+        layout.outputBuses.add(c.out);
+        EXPECT_EQ(processor->isBusesLayoutSupported(layout), c.supported)
+            << c.main.getDescription() << " / " << c.side.getDescription() << " -> " << c.out.getDescription();
+    }
+    juce::AudioProcessor::BusesLayout noOutput;
+    noOutput.inputBuses.add(Set::stereo());
+    EXPECT_FALSE(processor->isBusesLayoutSupported(noOutput));
+}
+
+TEST_F(ProcessorFixture, SideChainRouting)
+{
+    struct Case { bool fourChannelMain; bool external; bool compressed; };
+    const Case cases[] = { { false, false, false }, { false, true, true }, { true, false, false }, { true, true, true } };
+    for (const auto& c : cases)
+    {
+        processor = std::make_unique<SorvaneProcessor>();
+        if (c.fourChannelMain)
+        {
+            auto layout = processor->getBusesLayout();
+            layout.inputBuses.getReference(0) = juce::AudioChannelSet::discreteChannels(4);
+            layout.inputBuses.getReference(1) = juce::AudioChannelSet::disabled();
+            ASSERT_TRUE(processor->setBusesLayout(layout));
+        }
+        prepare(48000.0);
+        EXPECT_TRUE(processor->sideChainAvailable);
+        setPlain(*processor, "threshold", -30);
+        setPlain(*processor, "ratio", 10);
+        setPlain(*processor, "knee", 0);
+        setPlain(*processor, "ext-side-chain", c.external ? 1.0f : 0.0f);
+        const float ratio = runWithLoudSideChannels(*processor, 40);
+        if (c.compressed)
+            EXPECT_LT(ratio, 0.1f) << "4ch " << c.fourChannelMain;
+        else
+            EXPECT_NEAR(ratio, 1.0f, 0.02f) << "4ch " << c.fourChannelMain << " ext " << c.external;
+    }
+}
+
+TEST_F(ProcessorFixture, DryWetAndBypass)
+{
+    prepare(48000.0);
+    setPlain(*processor, "threshold", 10);  // nothing is compressed: the wet path is the make-up gain
+    setPlain(*processor, "make_up", 12);
+    const float in = 0.25f / std::sqrt(2.0f);
+    const float wetGain = std::pow(10.0f, 12.0f / 20.0f);
+
+    struct Case { float mix; bool bypass; bool hostBypass; float expectedGain; };
+    const Case cases[] = {
+        { 100, false, false, wetGain },
+        { 50, false, false, 0.5f * (wetGain + 1.0f) },
+        { 0, false, false, 1.0f },
+        { 100, true, false, 1.0f },
+        { 50, true, false, 1.0f },
+        { 100, false, true, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        setPlain(*processor, "dry_wet", c.mix);
+        setPlain(*processor, "bypass", c.bypass ? 1.0f : 0.0f);
+        runSine(20, 0.25f);  // ramps settle (75 ms bypass, 50 ms parameters)
+        juce::AudioBuffer<float> buffer(4, 512);
+        double phase = 0.0;
+        fillSine(buffer, 0, phase, 1000.0, 48000.0, 0.25f);
+        buffer.copyFrom(1, 0, buffer, 0, 0, 512);
+        if (c.hostBypass)
+            processor->processBlockBypassed(buffer, midi);
+        else
+            processor->processBlock(buffer, midi);
+        EXPECT_NEAR(rms(buffer, 0) / in, c.expectedGain, 0.02f) << "mix " << c.mix << " bypass " << c.bypass << " host " << c.hostBypass;
+        EXPECT_NEAR(rms(buffer, 1), rms(buffer, 0), 1.0e-6f);
+        EXPECT_FALSE(processor->hostBypassed);
+    }
+    // After a host-bypassed block the next one is processed normally.
+    auto out = runSine(1, 0.25f);
+    EXPECT_NEAR(rms(out, 0) / in, wetGain, 0.05f);
+}
+
+TEST_F(ProcessorFixture, BypassFadesToTheDrySignal)
+{
+    prepare(48000.0);
+    setPlain(*processor, "threshold", 10);
+    setPlain(*processor, "make_up", 12);
+    runSine(20, 0.25f);
+    setPlain(*processor, "bypass", 1);
+    // 75 ms at 48 kHz is 3600 samples: the first block lies between the wet and the dry level.
+    auto first = runSine(1, 0.25f);
+    const float in = 0.25f / std::sqrt(2.0f);
+    EXPECT_LT(rms(first, 0) / in, 3.9f);
+    EXPECT_GT(rms(first, 0) / in, 1.1f);
+}
+
+TEST_F(ProcessorFixture, DryWetRampMovesOneStepPerSampleInBothChannels)
+{
+    prepare(48000.0);
+    setPlain(*processor, "threshold", 10);
+    setPlain(*processor, "make_up", 36);
+    runSine(20, 0.01f);
+    setPlain(*processor, "dry_wet", 0);
+    juce::AudioBuffer<float> buffer(4, 512);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(c), 0.01f, 512);
+    processor->processBlock(buffer, midi);
+    for (int i = 1; i < 512; ++i)
+    {
+        ASSERT_FLOAT_EQ(buffer.getSample(0, i), buffer.getSample(1, i));
+        ASSERT_LT(buffer.getSample(0, i), buffer.getSample(0, i - 1));  // falls towards the dry level
+    }
+}
+
+TEST_F(ProcessorFixture, EmptyBlockTouchesNothing)
+{
+    prepare(48000.0);
+    juce::AudioBuffer<float> empty(2, 0);
+    processor->processBlock(empty, midi);
+    EXPECT_EQ(processor->mainBuffer.getNumSamples(), 0);
+}
+
+TEST_F(ProcessorFixture, SteadySineSettlesOnTheStaticCurve)
+{
+    prepare(48000.0);
+    setPlain(*processor, "knee", 6);
+    struct Case { float threshold; float ratio; float amplitude; };
+    for (const Case& c : { Case { -18, 4, 0.5f }, Case { -30, 10, 0.25f }, Case { -12, 2, 0.9f } })
+    {
+        setPlain(*processor, "threshold", c.threshold);
+        setPlain(*processor, "ratio", c.ratio);
+        auto out = runSine(200, c.amplitude);  // about two seconds
+        const float inputDb = juce::Decibels::gainToDecibels(c.amplitude);
+        const float expectedDb = inputDb + CompressorEngine::staticCurve(processor->normalEngine->curve, inputDb);
+        const float outputDb = juce::Decibels::gainToDecibels(out.getMagnitude(0, 0, out.getNumSamples()));
+        EXPECT_NEAR(outputDb, expectedDb, 0.5f) << c.threshold << " dB, " << c.ratio << ":1";
+        EXPECT_LT(outputDb, inputDb - 3.0f);
+    }
+}
+
+TEST_F(ProcessorFixture, SideChainMetersSeeTheSignalBeforeAndAfterTheEqualiser)
+{
+    prepare(48000.0);
+    // A steep high pass well above the test tone: the equalised side chain is nearly silent.
+    setPlain(*processor, "SC_Lo_type", 4);
+    setPlain(*processor, "SC_Lo_slope", 2);
+    setPlain(*processor, "SC_Lo_freq", 5000);
+    setPlain(*processor, "SC_Lo_powered", 1);
+    processor->parameters.getParameter("SC_Lo_type");
+    runSine(200, 0.5f, 100.0);
+
+    auto& input = *processor->scInputMeter;
+    auto& output = *processor->scOutputMeter;
+    for (int i = 0; i < 250 && ! (input.getLevel(0) > -12.0f && output.getLevel(0) < input.getLevel(0) - 30.0f); ++i)
+    {
+        runSine(4, 0.5f, 100.0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    EXPECT_GT(input.getLevel(0), -12.0f);
+    EXPECT_LT(output.getLevel(0), input.getLevel(0) - 30.0f);
+
+    processor->releaseResources();
+    EXPECT_FALSE(processor->prepared.load());
+}
