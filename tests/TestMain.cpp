@@ -3,9 +3,12 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+void installIgnoringXErrorHandler();
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    installIgnoringXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -6,30 +6,10 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include "tests/support/NullAudioProcessor.h"
 
 namespace
 {
-class BenchProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
-
 juce::AudioProcessorValueTreeState::ParameterLayout bandLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -59,7 +39,7 @@ void SideChainEqualiser(benchmark::State& state)
     const double sampleRate = (double) state.range(0);
     const int blockSize = (int) state.range(1);
 
-    BenchProcessor bandOwner, viewOwner;
+    NullAudioProcessor bandOwner, viewOwner;
     juce::AudioProcessorValueTreeState params { bandOwner, nullptr, "params", bandLayout() };
     juce::AudioProcessorValueTreeState view { viewOwner, nullptr, "otherState", viewLayout() };
     peq::ProEqController<float> controller { params, view };

@@ -7,6 +7,7 @@
 
 #include "controls/look_and_feel/PluginLookAndFeel.h"
 #include "plugin_core/resources/EmbeddedResources.h"
+#include "tests/support/NullAudioProcessor.h"
 
 namespace
 {
@@ -55,26 +56,6 @@ void expectColourNear(juce::Colour actual, juce::Colour expected, int tolerance 
     EXPECT_NEAR(actual.getBlue(), expected.getBlue(), tolerance);
     EXPECT_NEAR(actual.getAlpha(), expected.getAlpha(), tolerance);
 }
-
-struct StubProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "stub"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
 
 struct StubEditor : juce::AudioProcessorEditor
 {
@@ -319,7 +300,7 @@ TEST(LookAndFeelMeasures, TabWidthIsLimitedToTwoToEightDepths)
 TEST(LookAndFeelMeasures, ComboListOpensInsideTheNearestEditor)
 {
     PluginLookAndFeel laf;
-    StubProcessor processor;
+    NullAudioProcessor processor;
     StubEditor editor(processor);
     juce::Component panel;
     juce::ComboBox inside, outside;

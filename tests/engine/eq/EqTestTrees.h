@@ -6,27 +6,7 @@
 #include "product/processor/band_params/BandParameters.h"
 
 #include <JuceHeader.h>
-
-class EqTestProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "eq test"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
+#include "tests/support/NullAudioProcessor.h"
 
 struct EqTestTrees
 {
@@ -47,7 +27,7 @@ struct EqTestTrees
         return layout;
     }
 
-    EqTestProcessor bandOwner, viewOwner;
+    NullAudioProcessor bandOwner, viewOwner;
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState params { bandOwner, &undo, "params", bandLayout() };
     juce::AudioProcessorValueTreeState view { viewOwner, nullptr, "otherState", viewLayout() };

@@ -6,6 +6,7 @@
 
 #include "plugin_core/dialog/FullClientDialog.h"
 #include "plugin_core/dialog/MessageBox.h"
+#include "tests/support/NullAudioProcessor.h"
 
 namespace
 {
@@ -23,26 +24,6 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
     }
     return true;
 }
-
-struct StubProcessor : juce::AudioProcessor
-{
-    const juce::String getName() const override { return "stub"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
 
 // Stands in for the plug-in editor frame.
 struct TestEditor : juce::AudioProcessorEditor, FullClientDialog::ModalEventTarget
@@ -103,7 +84,7 @@ protected:
         return FullClientDialog::launch(editor.get(), "Title", new TrackedContent(w, h, deleted), options);
     }
 
-    StubProcessor processor;
+    NullAudioProcessor processor;
     std::unique_ptr<TestEditor> editor;
 };
 } // namespace

@@ -7,14 +7,12 @@
 #include "standalone/StndlPluginFrameWnd.h"
 #include "tests/standalone/support/FakeAudioDevice.h"
 #include "tests/standalone/support/MessagePump.h"
-#include "tests/standalone/support/XErrors.h"
 
 namespace
 {
 
 std::unique_ptr<cmn::StndlPluginFrameWnd> makeWindow(juce::PropertySet& settings)
 {
-    sorvane_test::ignoreXErrorsLikeTheApplication();
     return std::make_unique<cmn::StndlPluginFrameWnd>("OV Sorvane", juce::Colour(0xff0e1621), &settings);
 }
 
