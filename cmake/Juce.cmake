@@ -81,6 +81,8 @@ set(SORVANE_JUCE_MODULES_DIR "${_juce_prefix}/usr/share/juce/modules")
 set(_modules juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
              juce_gui_extra juce_audio_basics juce_audio_devices juce_audio_processors
              juce_audio_utils juce_dsp juce_opengl)
+# Compiled into the library too, but included by name where used (MD5 for preset uids).
+set(_extra_modules juce_cryptography)
 
 add_library(sorvane_juce STATIC)
 set(_juce_defs
@@ -91,7 +93,7 @@ set(_juce_defs
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
     JUCE_APPLICATION_NAME_STRING="OV Sorvane" JUCE_APPLICATION_VERSION_STRING="2.3.0")
 target_compile_definitions(sorvane_juce PUBLIC ${_juce_defs})
-foreach(_m IN LISTS _modules)
+foreach(_m IN LISTS _modules _extra_modules)
     target_link_libraries(sorvane_juce PRIVATE juce::${_m})
     target_include_directories(sorvane_juce SYSTEM PUBLIC
         $<TARGET_PROPERTY:juce::${_m},INTERFACE_INCLUDE_DIRECTORIES>)

@@ -1,11 +1,11 @@
 #include "plugin_core/presets/PresetFiles.h"
 
-#include "plugin_core/presets/Md5Digest.h"
-
 #include "plugin_core/processor/ParameterValueCheck.h"
 #include "plugin_core/processor/PluginProcessor.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "plugin_core/resources/SettingsOptions.h"
+
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <cstring>
 
@@ -40,8 +40,7 @@ juce::File getUserPresetFolder()
 juce::String makePresetUid(const juce::String& text)
 {
     const auto salted = text + "_wopfnerk";
-    const auto* utf8 = salted.toRawUTF8();
-    const auto hex = Md5Digest::toHex(Md5Digest::compute(utf8, std::strlen(utf8)));
+    const auto hex = juce::MD5(salted.toUTF8()).toHexString();
     return "{" + hex.substring(0, 8) + "-" + hex.substring(8, 12) + "-" + hex.substring(12, 16) + "-"
          + hex.substring(16, 20) + "-" + hex.substring(20, 32) + "}";
 }

@@ -1,6 +1,6 @@
 #include "PresetTestSupport.h"
 
-#include "plugin_core/presets/Md5Digest.h"
+#include <juce_cryptography/juce_cryptography.h>
 
 using namespace presettest;
 
@@ -18,23 +18,6 @@ int countFilesBelow(const juce::File& folder)
 }
 } // namespace
 
-TEST(Md5Digest, MatchesTheReferenceVectors)
-{
-    struct Case { const char* text; const char* digest; };
-    const Case cases[] = {
-        { "", "d41d8cd98f00b204e9800998ecf8427e" },
-        { "abc", "900150983cd24fb0d6963f7d28e17f72" },
-        { "message digest", "f96b697d7cb7938d525a2f31aaf161d0" },
-        { "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-          "57edf4a22be3c955ac49da2e2107b67a" },
-        // 56 bytes: the padding needs a second block
-        { "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "8215ef0796a20bcaaae116d3876c664a" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(cmn::Md5Digest::toHex(cmn::Md5Digest::compute(c.text, std::strlen(c.text))), juce::String(c.digest))
-            << c.text;
-}
-
 TEST(PresetUid, IsStableGuidShapedAndLowerCase)
 {
     const auto uid = cmn::makePresetUid("/home/user/Documents/Orvalis/Plugin_Presets/OV_Sorvane/User/Warm.ovsv_preset");
@@ -48,7 +31,7 @@ TEST(PresetUid, IsStableGuidShapedAndLowerCase)
 
     // The digest is taken over the text and the salt.
     const auto salted = juce::String("x_wopfnerk");
-    const auto hex = cmn::Md5Digest::toHex(cmn::Md5Digest::compute(salted.toRawUTF8(), (size_t) salted.getNumBytesAsUTF8()));
+    const auto hex = juce::MD5(salted.toUTF8()).toHexString();
     EXPECT_EQ(cmn::makePresetUid("x").removeCharacters("{}-"), hex);
 }
 
