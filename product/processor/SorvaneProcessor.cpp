@@ -7,6 +7,18 @@
 SorvaneProcessor::SorvaneProcessor()
     : cmn::PluginProcessor(createPluginParameters)
 {
+    auto rampOf = [this](const char* id)
+    {
+        const auto found = parameterRamps.find(id);
+        return found != parameterRamps.end() ? &found->second : nullptr;
+    };
+    inLevelRamp = rampOf("in_level");
+    outLevelRamp = rampOf("out_level");
+    dryWetRamp = rampOf("dry_wet");
+    easyPowerRamp = rampOf("easy_power");
+    bypassParameter = parameters.getRawParameterValue("bypass");
+    externalSideChainParameter = parameters.getRawParameterValue("ext-side-chain");
+
     normalEngine = std::make_unique<CompressorEngine>();
 
     // The equaliser listens to the band parameters from here on; the starting bands and the

@@ -68,7 +68,14 @@ private:
     void installTaps(CompressorEngine& engine);
     void inputTap(CompressorEngine* engine, juce::AudioBuffer<float>& sideChain);
     void routeInput(int numSamples, bool externalSideChain);
-    float rampTarget(const juce::String& id) const;
+
+    // Looked up once at construction so that the audio thread does no lookups by name.
+    ParamRamp* inLevelRamp = nullptr;
+    ParamRamp* outLevelRamp = nullptr;
+    ParamRamp* dryWetRamp = nullptr;
+    ParamRamp* easyPowerRamp = nullptr;
+    std::atomic<float>* bypassParameter = nullptr;
+    std::atomic<float>* externalSideChainParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorvaneProcessor)
 };

@@ -38,12 +38,6 @@ bool SorvaneProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
     return main.size() == 4 && sideMissing;
 }
 
-float SorvaneProcessor::rampTarget(const juce::String& id) const
-{
-    const auto found = parameterRamps.find(id);
-    return found != parameterRamps.end() ? found->second.getTarget() : 0.0f;
-}
-
 void SorvaneProcessor::routeInput(int numSamples, bool externalSideChain)
 {
     const auto* mainBus = getBus(true, 0);
@@ -97,13 +91,12 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     if (sideChainBuffer.getNumSamples() != numSamples || sideChainBuffer.getNumChannels() != 2)
         sideChainBuffer.setSize(2, numSamples, false, false, false);
 
-    auto& ramps = parameterRamps;
-    if (auto found = ramps.find("in_level"); found != ramps.end())
-        found->second.ramp.applyGain(inputCopy, numSamples);
+    if (inLevelRamp != nullptr)
+        inLevelRamp->ramp.applyGain(inputCopy, numSamples);
 
     const bool standalone = juce::JUCEApplicationBase::createInstance != nullptr;
-    const auto* extSideChain = parameters.getRawParameterValue("ext-side-chain");
-    const bool externalSideChain = ! standalone && extSideChain != nullptr && extSideChain->load() > 0.5f;
+    const bool externalSideChain = ! standalone && externalSideChainParameter != nullptr
+                                   && externalSideChainParameter->load() > 0.5f;
     routeInput(numSamples, externalSideChain);
 
     if (dryBuffer.getNumSamples() != numSamples || dryBuffer.getNumChannels() != 2)
@@ -121,10 +114,10 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     if (bypassedByHost)
         clearIfNeeded(sideChainBuffer);
 
-    auto* engine = rampTarget("easy_power") > 0.0f ? easyEngine.get() : normalEngine.get();
+    const bool easy = easyPowerRamp != nullptr && easyPowerRamp->ramp.getTargetValue() > 0.0f;
+    auto* engine = easy ? easyEngine.get() : normalEngine.get();
 
-    const auto* bypass = parameters.getRawParameterValue("bypass");
-    bypassRamp.setTargetValue(bypass != nullptr && bypass->load() > 0.5f ? 0.0f : 1.0f);
+    bypassRamp.setTargetValue(bypassParameter != nullptr && bypassParameter->load() > 0.5f ? 0.0f : 1.0f);
 
     if (bypassRamp.getCurrentValue() <= 0.0f)
         clearIfNeeded(sideChainBuffer);
@@ -137,20 +130,19 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
             clearIfNeeded(mainBuffer);
     }
 
-    auto dryWet = ramps.find("dry_wet");
     if (bypassedByHost)
     {
-        if (dryWet != ramps.end())
-            dryWet->second.ramp.skip(numSamples);
+        if (dryWetRamp != nullptr)
+            dryWetRamp->ramp.skip(numSamples);
         bypassRamp.skip(numSamples);
         for (int channel = 0; channel < 2; ++channel)
             mainBuffer.copyFrom(channel, 0, dryBuffer, channel, 0, numSamples);
     }
     else
     {
-        if (dryWet != ramps.end())
+        if (dryWetRamp != nullptr)
         {
-            auto& mix = dryWet->second.ramp;
+            auto& mix = dryWetRamp->ramp;
             if (mix.isSmoothing())
             {
                 for (int i = 0; i < numSamples; ++i)
@@ -193,8 +185,8 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
 
-    if (auto found = ramps.find("out_level"); found != ramps.end())
-        found->second.ramp.applyGain(mainBuffer, numSamples);
+    if (outLevelRamp != nullptr)
+        outLevelRamp->ramp.applyGain(mainBuffer, numSamples);
 
     if (inputMeasurer != nullptr)
         inputMeasurer->process(dryBuffer, dryBuffer.getNumSamples());

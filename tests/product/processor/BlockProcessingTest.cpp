@@ -157,6 +157,20 @@ TEST_F(ProcessorFixture, DryWetRampMovesOneStepPerSampleInBothChannels)
     }
 }
 
+TEST_F(ProcessorFixture, BypassedProcessorNeverRunsAnUnpreparedEngine)
+{
+    // Never prepared: the engines have no sample rate. Bypassed blocks pass the signal through
+    // without running them (an unprepared engine has nothing sized to process with).
+    processor->handleAsyncUpdate();
+    processor->setRateAndBufferSizeDetails(48000.0, 512);  // known to the host, never prepared
+    setPlain(*processor, "bypass", 1);
+    bool tapped = false;
+    processor->normalEngine->inputTap = [&tapped](juce::AudioBuffer<float>&, juce::AudioBuffer<float>&) { tapped = true; };
+    auto out = runSine(4, 0.25f);
+    EXPECT_FALSE(tapped);
+    EXPECT_NEAR(rms(out, 0), 0.25f / std::sqrt(2.0f), 0.01f);
+}
+
 TEST_F(ProcessorFixture, EmptyBlockTouchesNothing)
 {
     prepare(48000.0);
@@ -191,7 +205,6 @@ TEST_F(ProcessorFixture, SideChainMetersSeeTheSignalBeforeAndAfterTheEqualiser)
     setPlain(*processor, "SC_Lo_slope", 2);
     setPlain(*processor, "SC_Lo_freq", 5000);
     setPlain(*processor, "SC_Lo_powered", 1);
-    processor->parameters.getParameter("SC_Lo_type");
     runSine(200, 0.5f, 100.0);
 
     auto& input = *processor->scInputMeter;
