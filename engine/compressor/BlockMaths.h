@@ -3,8 +3,9 @@
 #include "engine/compressor/KneeCurve.h"
 
 // Marks a hot loop to be built twice on x86-64, for the baseline and for AVX2/FMA-class
-// processors; the loader picks the version the processor can run.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+// processors; the loader picks the version the processor can run. Not under ThreadSanitizer:
+// the loader runs the version resolvers before the sanitizer's runtime is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(SORVANE_TSAN)
  #define SORVANE_WIDE_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
  #define SORVANE_WIDE_LOOP

@@ -100,6 +100,12 @@ PluginProcessor::PluginProcessor(const LayoutHook& createPluginParameters)
             parameterChanged(id, parameter->convertFrom0to1(parameter->getValue()));
     }
 
+    // The ramps and their published targets start from the parameters' current values, so
+    // blocks processed before the message loop has run the pending update use the right gains.
+    // (A product's own conversion is not reachable while the base is being constructed; the
+    // preparation and the pending update both apply it.)
+    publishCurrentTargets();
+
     bypassValue = parameters.getRawParameterValue(keys::bypass);
 
     writeStateToXml(defaultState);
@@ -165,6 +171,20 @@ void PluginProcessor::handleAsyncUpdate()
     }
 }
 
+void PluginProcessor::publishCurrentTargets()
+{
+    for (auto& [id, entry] : parameterRamps)
+    {
+        auto* parameter = parameters.getParameter(id);
+        if (parameter == nullptr)
+            continue;
+
+        const auto gain = parameterValueToGain(id, parameter->convertFrom0to1(parameter->getValue()));
+        entry.pendingTarget.store(gain, std::memory_order_release);
+        entry.ramp.setCurrentAndTargetValue(gain);
+    }
+}
+
 void PluginProcessor::pullRampTargets() noexcept
 {
     for (auto& entry : parameterRamps)
@@ -197,13 +217,12 @@ void PluginProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     bypassRamp.reset(static_cast<int>(std::floor(bypassRampSeconds * sampleRate)));
     bypassRamp.setCurrentAndTargetValue(0.0f);
 
+    // No block runs during preparation: the ramps start at the parameters' current converted
+    // values, whether or not the message loop has run the pending update yet.
     const auto rampSteps = static_cast<int>(std::floor(parameterRampSeconds * sampleRate));
     for (auto& entry : parameterRamps)
-    {
-        auto& ramp = entry.second.ramp;
-        ramp.reset(rampSteps);
-        ramp.setCurrentAndTargetValue(entry.second.getTarget());
-    }
+        entry.second.ramp.reset(rampSteps);
+    publishCurrentTargets();
 
     handlePrepareToPlay(sampleRate, maximumBlockSize);
 }

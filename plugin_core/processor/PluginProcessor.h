@@ -160,6 +160,11 @@ public:
     // first thing, before reading any ramp.
     void pullRampTargets() noexcept;
 
+    // Not on the audio thread (construction and preparation): converts every parameter's
+    // current value, publishes it as the ramp's target and sets the ramp there without
+    // smoothing.
+    void publishCurrentTargets();
+
     // The current A/B element: stateB while bState, else stateA.
     juce::XmlElement& getCurrentABState() noexcept { return bState ? stateB : stateA; }
     juce::XmlElement& getOtherABState() noexcept { return bState ? stateA : stateB; }

@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 // A minimal walk over a PNG file's chunks, for checking what the image decoder does not show:
@@ -55,11 +57,13 @@ struct PngChunks
                 break;
             if (c.type != "tEXt")
                 continue;
-            const auto* p = static_cast<const char*> (c.data.getData());
-            const size_t len = c.data.getSize();
-            const size_t keyLen = strnlen (p, len);
-            out.push_back ({ juce::String (p, keyLen),
-                             keyLen < len ? juce::String (p + keyLen + 1, len - keyLen - 1) : juce::String ("<no separator>") });
+            // Keyword, a zero byte, then the text up to the chunk's end: nothing in the chunk is
+            // zero-terminated, so both parts are read by the chunk's length alone.
+            const auto* begin = static_cast<const juce::uint8*> (c.data.getData());
+            const auto* end = begin + c.data.getSize();
+            const auto* separator = std::find (begin, end, (juce::uint8) 0);
+            out.push_back ({ latin1 (begin, separator),
+                             separator != end ? latin1 (separator + 1, end) : juce::String ("<no separator>") });
         }
         return out;
     }
@@ -73,6 +77,16 @@ struct PngChunks
     }
 
 private:
+    // tEXt keywords and texts are Latin-1, whose bytes are the first 256 code points.
+    static juce::String latin1 (const juce::uint8* begin, const juce::uint8* end)
+    {
+        juce::String s;
+        s.preallocateBytes ((size_t) (end - begin) * 2);
+        for (auto* b = begin; b != end; ++b)
+            s += (juce::juce_wchar) *b;
+        return s;
+    }
+
     static juce::uint32 be32 (const juce::uint8* p)
     {
         return (juce::uint32) p[0] << 24 | (juce::uint32) p[1] << 16 | (juce::uint32) p[2] << 8 | p[3];

@@ -8,6 +8,7 @@
 // prefix ("SC_Lo", "SC_Mid", "SC_Hi") an object with "used", "powered", "type", "slope", "freq",
 // "gain", "q". Everything not given keeps the processor's default state (the three starting
 // bands: used, switched off, High Pass 100 Hz, Peak 700 Hz, Low Pass 5000 Hz).
+#include <juce_cryptography/juce_cryptography.h>
 #include <JuceHeader.h>
 
 #include "controls/level/LevelFaderRange.h"
@@ -96,9 +97,7 @@ void setStartingState(const ParamList& params)
 // A fixed GUID-shaped uid for a preset path, upper-case hex.
 juce::String uidFor(const juce::String& path)
 {
-    const auto half = [&path](const char* salt)
-    { return juce::String::toHexString((juce::int64) (path + salt).hashCode64()).paddedLeft('0', 16); };
-    const auto hex = (half("#a") + half("#b")).toUpperCase();
+    const auto hex = juce::MD5(path.toUTF8()).toHexString().toUpperCase();
     return "{" + hex.substring(0, 8) + "-" + hex.substring(8, 12) + "-" + hex.substring(12, 16) + "-"
          + hex.substring(16, 20) + "-" + hex.substring(20, 32) + "}";
 }

@@ -229,12 +229,15 @@ struct CloseCase
 
 class DialogCloseTest : public DialogTest, public ::testing::WithParamInterface<CloseCase>
 {
+protected:
+    // Set by the content's destructor. An overlay that stays open outlives the test body and is
+    // only deleted when TearDown ends the modal state, so the flag lives in the fixture.
+    bool deleted = false;
 };
 
 TEST_P(DialogCloseTest, ClosesOnlyWhereTheOptionsAllow)
 {
     const auto& c = GetParam();
-    bool deleted = false;
     const auto dialog = launch(300, 200, c.options, &deleted);
     ASSERT_NE(dialog.getComponent(), nullptr);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/plugin_core/processor/TestProcessor.h"
 
 namespace
@@ -44,11 +46,21 @@ TEST(ProcessorBase, FreshProcessorHoldsDefaultsAndEqualStateSnapshots)
     EXPECT_FALSE(p.bState);
     EXPECT_TRUE(p.isStateEqualTo(d));
 
-    // Every parameter is marked; until the update runs, every ramp holds 0.
+    // Every parameter is marked; before the update runs, every ramp and its published target
+    // already hold the parameter's converted default (unity gain at 0 dB for the levels).
     EXPECT_TRUE(p.isUpdatePending());
     EXPECT_EQ(p.parameterRamps.size(), 5u);
+    const std::map<juce::String, float> expectedStart { { "in_level", 1.0f }, { "bypass", 0.0f },
+                                                        { "out_level", 1.0f }, { "threshold", -18.0f },
+                                                        { "mode", 0.0f } };
     for (const auto& entry : p.parameterRamps)
-        EXPECT_EQ(entry.second.ramp.getCurrentValue(), 0.0f) << entry.first;
+    {
+        const auto expected = expectedStart.at(entry.first);
+        EXPECT_NEAR(entry.second.ramp.getCurrentValue(), expected, 1e-5f) << entry.first;
+        EXPECT_NEAR(entry.second.ramp.getTargetValue(), expected, 1e-5f) << entry.first;
+        EXPECT_NEAR(entry.second.getTarget(), expected, 1e-5f) << entry.first;
+    }
+    EXPECT_TRUE(p.changes.empty());
 
     p.handleUpdateNowIfNeeded();
     EXPECT_EQ(p.changedIds(), (std::vector<juce::String> { "bypass", "in_level", "mode", "out_level", "threshold" }));
@@ -257,6 +269,46 @@ TEST(ProcessorBase, PreparationFadesFromTheDrySignalToTheEffect)
         const auto g = juce::jmin(1.0f, (float) (n + 1) / 75.0f);
         EXPECT_NEAR(out[(size_t) n], -0.5f * g + 0.5f * (1.0f - g), 1e-5f) << n;
     }
+}
+
+TEST(ProcessorBase, BlocksBeforeAnyMessageLoopPassUseTheDefaultGains)
+{
+    // A host may prepare and process before the message loop has run once.
+    TestProcessor p;
+    p.prepareToPlay(1000.0, 25);
+
+    // No update has run: nothing dispatched, the construction's update still pending.
+    EXPECT_TRUE(p.changes.empty());
+    EXPECT_TRUE(p.isUpdatePending());
+    EXPECT_NEAR(p.parameterRamps.at("in_level").getTarget(), 1.0f, 1e-5f);
+    EXPECT_NEAR(p.parameterRamps.at("out_level").getTarget(), 1.0f, 1e-5f);
+
+    const auto out = run(p, 4, 25);
+    ASSERT_EQ(p.bypassedBlocks, 1);
+    ASSERT_EQ(p.processedBlocks, 3);
+    // Unity gains at both ends: the first block is the input itself, then the effect fades in
+    // exactly as after an update.
+    for (int n = 0; n < 25; ++n)
+        EXPECT_NEAR(out[(size_t) n], 0.5f, 1e-5f) << n;
+    for (int n = 25; n < 100; ++n)
+    {
+        const auto g = juce::jmin(1.0f, (float) (n + 1) / 75.0f);
+        EXPECT_NEAR(out[(size_t) n], -0.5f * g + 0.5f * (1.0f - g), 1e-5f) << n;
+    }
+    EXPECT_TRUE(p.changes.empty());
+}
+
+TEST(ProcessorBase, PreparationStartsTheRampsAtValuesSetBeforeAnyUpdate)
+{
+    TestProcessor p;
+    p.setPlain("out_level", 1.0f); // +6 dB, not yet seen by any update
+    p.prepareToPlay(1000.0, 25);
+    EXPECT_TRUE(p.changes.empty());
+
+    const auto out = run(p, 1, 25);
+    ASSERT_EQ(p.bypassedBlocks, 1);
+    for (int n = 0; n < 25; ++n)
+        EXPECT_NEAR(out[(size_t) n], 0.5f * 1.9952623f, 1e-5f) << n;
 }
 
 TEST(ProcessorBase, BypassCrossfadesToDryThenStopsProcessing)

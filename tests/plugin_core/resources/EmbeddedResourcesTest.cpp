@@ -27,6 +27,17 @@ namespace
         return out.getMemoryBlock();
     }
 
+    // Same size and same bytes. The bytes are compared only when there are any: an empty block
+    // may hold no buffer at all, and memcmp must not be handed a null pointer.
+    ::testing::AssertionResult sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        if (a.getSize() != b.getSize())
+            return ::testing::AssertionFailure() << "sizes differ: " << a.getSize() << " vs " << b.getSize();
+        if (a.getSize() > 0 && std::memcmp (a.getData(), b.getData(), a.getSize()) != 0)
+            return ::testing::AssertionFailure() << "bytes differ in blocks of " << a.getSize() << " bytes";
+        return ::testing::AssertionSuccess();
+    }
+
     cmn::embedded::StoredResource entryOf (const juce::MemoryBlock& stored, int unpackedSize)
     {
         return { static_cast<const unsigned char*> (stored.getData()), (int) stored.getSize(), unpackedSize };
@@ -146,7 +157,7 @@ TEST (StoredResourceReader, InflatesAPackedEntryToExactlyItsSize)
         SCOPED_TRACE (destSize);
         auto dest = patterned (destSize);
         ASSERT_TRUE (cmn::readStoredResource (entryOf (stream, 50'000), dest));
-        EXPECT_EQ (dest, original);
+        EXPECT_TRUE (sameBytes (dest, original));
     }
 }
 
@@ -183,7 +194,7 @@ TEST (StoredResourceReader, DamagedOrMisrecordedStreamsFailAndLeaveTheDestinatio
             auto dest = patterned (destSize);
             const auto before = dest;
             EXPECT_FALSE (cmn::readStoredResource (entryOf (c.stored, c.unpackedSize), dest));
-            EXPECT_EQ (dest, before);
+            EXPECT_TRUE (sameBytes (dest, before));
         }
     }
 }

@@ -43,7 +43,8 @@ TEST_F(PresetFolder, InstallCreatesTheFoldersAndPresets)
         EXPECT_EQ(xml->getStringAttribute("preset_name"), file.getFileNameWithoutExtension());
         EXPECT_FALSE(xml->hasAttribute("is_user"));
         const auto uid = xml->getStringAttribute("uid");
-        EXPECT_TRUE(uid.matchesWildcard("{????????-????-????-????-????????????}", false)) << uid;
+        const auto any = [](int n) { return juce::String::repeatedString("?", n); };
+        EXPECT_TRUE(uid.matchesWildcard("{" + any(8) + "-" + any(4) + "-" + any(4) + "-" + any(4) + "-" + any(12) + "}", false)) << uid;
         EXPECT_EQ(uid, uid.toUpperCase());
         EXPECT_FALSE(uids.contains(uid));
         uids.add(uid);

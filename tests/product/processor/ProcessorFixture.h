@@ -48,9 +48,6 @@ struct ProcessorFixture : ::testing::Test
 
     void prepare(double rate = 48000.0, int block = 512)
     {
-        // The update that construction leaves pending publishes every parameter's converted
-        // value (the gains' ramp targets among them); the message loop would run it later.
-        processor->handleAsyncUpdate();
         processor->setRateAndBufferSizeDetails(rate, block);
         processor->prepareToPlay(rate, block);
     }

@@ -48,9 +48,11 @@ namespace
         }
 
     private:
-        juce::OwnedArray<juce::SliderParameterAttachment> attachments;
+        // Members are destroyed in reverse order: the attachments refer to the sliders, so they
+        // are declared last and go first.
         juce::OwnedArray<juce::Slider> sliders;
         juce::OwnedArray<juce::Label> labels;
+        juce::OwnedArray<juce::SliderParameterAttachment> attachments;
     };
 }
 
