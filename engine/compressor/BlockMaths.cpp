@@ -62,7 +62,10 @@ inline float gainOf (float decibels) noexcept
 
     const float p = 1.0f + g * (1.0f + g * (0.5f + g * (1.6666667e-1f + g * (4.1666667e-2f
                   + g * (8.3333333e-3f + g * (1.3888889e-3f + g * 1.9841270e-4f))))));
-    const float gain = floatOf (bitsOf (p) + n * (1 << 23));
+    // Adds n to the exponent field. Unsigned, so a NaN level (whose n is meaningless and is
+    // thrown away below) cannot overflow.
+    const auto bits = (std::uint32_t) bitsOf (p) + ((std::uint32_t) n << 23);
+    const float gain = floatOf ((std::int32_t) bits);
     return decibels > -100.0f ? gain : 0.0f;
 }
 } // namespace
