@@ -53,7 +53,12 @@ protected:
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        test::pumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        // An overlay is deleted (with its content) a little after its modal state ends; wait
+        // for that too, so no content outlives the test whose locals it refers to.
+        test::pumpUntil([this] {
+            return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+                && (editor == nullptr || findDialog(*editor) == nullptr);
+        });
         delete editor;
     }
 
