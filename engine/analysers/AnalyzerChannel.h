@@ -26,7 +26,7 @@ public:
     /** usePfFFT: the PfFFT back end (true) or JUCE's FFT (false). */
     explicit AnalyzerChannel (bool usePfFFT);
 
-    /** Message thread: sizes everything for the spec's sample rate (FFT size 2048 below
+    /** Message thread: sizes everything for the process spec's sample rate (FFT size 2048 below
         50 kHz, 4096 below 100 kHz, else 8192), sets the decay factor to 0.95 and resets. */
     void prepareAnalyzerChannel (const juce::dsp::ProcessSpec& spec);
 

@@ -5,6 +5,7 @@
 
 #include "controls/level/FftAnalyser.h"
 #include "controls/level/OouraFFT.h"
+#include "tests/support/WaitUntil.h"
 
 using Analyser = cmn::FftAnalyser<float>;
 
@@ -35,18 +36,6 @@ namespace
         return a.spectrum.getAverage()[bin];
     }
 
-    template <typename Condition>
-    bool waitUntil (Condition condition, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
 
     // A prepared spectrum analyser whose frames the test steps by hand.
     std::unique_ptr<Analyser> makeStepped (double rate, int flags = spectrumFlags, int block = 512)

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/analysers/AnalyserViewControl.h"
+#include "tests/support/WaitUntil.h"
 
 using InOut = peq::PrePostFFTAnalyzer<float>;
 using Conflict = peq::ConflictAnalyzer<float>;
@@ -28,18 +29,6 @@ namespace
             ch.displayCurve[(size_t) i] = i < 200 ? dbBelowBin50 : dbFromBin50;
     }
 
-    template <typename Condition>
-    bool waitUntil (Condition condition, int timeoutMs = 20000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
 }
 
 struct ConflictCase

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/meters/MeterProcessor.h"
+#include "tests/support/WaitUntil.h"
 
 using Meter = mtr::MeterProcessor<float>;
 
@@ -29,18 +30,6 @@ namespace
         return m;
     }
 
-    template <typename Condition>
-    bool waitUntil (Condition condition, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
 }
 
 TEST (MeterProcessor, LevelsBeforeAndAfterPreparation)
