@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include "tests/support/NullAudioProcessor.h"
+#include "plugin_core/processor/NullAudioProcessor.h"
 
 namespace
 {
@@ -39,7 +39,7 @@ void SideChainEqualiser(benchmark::State& state)
     const double sampleRate = (double) state.range(0);
     const int blockSize = (int) state.range(1);
 
-    NullAudioProcessor bandOwner, viewOwner;
+    cmn::NullAudioProcessor bandOwner, viewOwner;
     juce::AudioProcessorValueTreeState params { bandOwner, nullptr, "params", bandLayout() };
     juce::AudioProcessorValueTreeState view { viewOwner, nullptr, "otherState", viewLayout() };
     peq::ProEqController<float> controller { params, view };

@@ -4,7 +4,7 @@ namespace cmn
 {
 
 DummyProcessor::DummyProcessor()
-    : juce::AudioProcessor(BusesProperties()
+    : NullAudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), false)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), false))
 {

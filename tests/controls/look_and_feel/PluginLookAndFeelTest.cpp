@@ -7,7 +7,7 @@
 
 #include "controls/look_and_feel/PluginLookAndFeel.h"
 #include "plugin_core/resources/EmbeddedResources.h"
-#include "tests/support/NullAudioProcessor.h"
+#include "plugin_core/processor/NullAudioProcessor.h"
 
 namespace
 {
@@ -300,7 +300,7 @@ TEST(LookAndFeelMeasures, TabWidthIsLimitedToTwoToEightDepths)
 TEST(LookAndFeelMeasures, ComboListOpensInsideTheNearestEditor)
 {
     PluginLookAndFeel laf;
-    NullAudioProcessor processor;
+    cmn::NullAudioProcessor processor;
     StubEditor editor(processor);
     juce::Component panel;
     juce::ComboBox inside, outside;

@@ -6,7 +6,7 @@
 #include "product/processor/band_params/BandParameters.h"
 
 #include <JuceHeader.h>
-#include "tests/support/NullAudioProcessor.h"
+#include "plugin_core/processor/NullAudioProcessor.h"
 
 struct EqTestTrees
 {
@@ -27,7 +27,7 @@ struct EqTestTrees
         return layout;
     }
 
-    NullAudioProcessor bandOwner, viewOwner;
+    cmn::NullAudioProcessor bandOwner, viewOwner;
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState params { bandOwner, &undo, "params", bandLayout() };
     juce::AudioProcessorValueTreeState view { viewOwner, nullptr, "otherState", viewLayout() };

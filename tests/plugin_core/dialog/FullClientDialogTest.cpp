@@ -6,7 +6,7 @@
 
 #include "plugin_core/dialog/FullClientDialog.h"
 #include "plugin_core/dialog/MessageBox.h"
-#include "tests/support/NullAudioProcessor.h"
+#include "plugin_core/processor/NullAudioProcessor.h"
 
 namespace
 {
@@ -84,7 +84,7 @@ protected:
         return FullClientDialog::launch(editor.get(), "Title", new TrackedContent(w, h, deleted), options);
     }
 
-    NullAudioProcessor processor;
+    cmn::NullAudioProcessor processor;
     std::unique_ptr<TestEditor> editor;
 };
 } // namespace

@@ -1,21 +1,26 @@
-// A processor that does nothing, for tests and benchmarks that only need something to attach a
-// parameter tree or an editor to.
 #pragma once
 
 #include <JuceHeader.h>
 
-struct NullAudioProcessor : juce::AudioProcessor
+namespace cmn
 {
+
+// A processor that processes nothing and keeps no state: something to attach a parameter tree
+// or an editor to.
+class NullAudioProcessor : public juce::AudioProcessor
+{
+public:
     NullAudioProcessor() = default;
     explicit NullAudioProcessor(const BusesProperties& buses) : juce::AudioProcessor(buses) {}
 
-    const juce::String getName() const override { return "null"; }
+    const juce::String getName() const override { return {}; }
     void prepareToPlay(double, int) override {}
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }
     int getNumPrograms() override { return 1; }
@@ -26,3 +31,5 @@ struct NullAudioProcessor : juce::AudioProcessor
     void getStateInformation(juce::MemoryBlock&) override {}
     void setStateInformation(const void*, int) override {}
 };
+
+} // namespace cmn
