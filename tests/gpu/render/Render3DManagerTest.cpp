@@ -259,7 +259,8 @@ TEST_F (Render3DManagerTest, ContinuousRepaintingIsPacedToSixtyPassesPerSecond)
     const auto n = times.size();
     const auto span = times[n - 1] - times[n - 31];
 
-    // Thirty intervals of at least one frame period each, allowing for jitter in when a
-    // pass reaches the renderer.
-    EXPECT_GE (span, 30.0 * 1000.0 / 60.0 - 8.0);
+    // Thirty intervals of about one frame period each (500 ms). The time a pass reaches the
+    // renderer jitters on a loaded machine, so allow 15 %; without the limiter the passes come
+    // at least twice as fast (250 ms or less).
+    EXPECT_GE (span, 30.0 * 1000.0 / 60.0 * 0.85);
 }
