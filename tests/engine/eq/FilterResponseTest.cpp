@@ -10,18 +10,7 @@
 
 namespace
 {
-enum Type
-{
-    Peak = 0,
-    LowShelf = 1,
-    LowPass = 2,
-    HighShelf = 3,
-    HighPass = 4,
-    Notch = 5,
-    BandPass = 6,
-    Tilt = 7,
-    Plateau = 8
-};
+using Filter = peq::BandFilter;
 
 struct Design
 {
@@ -63,18 +52,18 @@ std::vector<Probe> probes()
     for (double fs : { 44100.0, 48000.0, 192000.0 })
     {
         const auto rate = " @" + std::to_string((int) fs);
-        p.push_back({ "peak centre" + rate, { fs, Peak, 2, 1000, 12, 1 }, 1000, 12.0, 0.01 });
-        p.push_back({ "peak dc" + rate, { fs, Peak, 2, 1000, 12, 1 }, 0, 0.0, 0.01 });
+        p.push_back({ "peak centre" + rate, { fs, Filter::Peak, 2, 1000, 12, 1 }, 1000, 12.0, 0.01 });
+        p.push_back({ "peak dc" + rate, { fs, Filter::Peak, 2, 1000, 12, 1 }, 0, 0.0, 0.01 });
         // The analogue prototype itself is still 0.05 dB off flat at 22 kHz.
-        p.push_back({ "peak nyquist" + rate, { fs, Peak, 2, 1000, -12, 1 }, fs / 2, 0.0, 0.1 });
-        p.push_back({ "low shelf 2nd dc" + rate, { fs, LowShelf, 2, 1000, 12, 0.707 }, 0, 12.0, 0.01 });
-        p.push_back({ "high shelf 4th corner" + rate, { fs, HighShelf, 4, 1000, 12, 0.707 }, 1000, 6.0, 0.1 });
-        p.push_back({ "first-order low pass" + rate, { fs, LowPass, 1, 1000, 0, 0.707 }, 1000, -3.01, 0.05 });
-        p.push_back({ "first-order high pass" + rate, { fs, HighPass, 1, 1000, 0, 0.707 }, 1000, -3.01, 0.05 });
-        p.push_back({ "low pass 4th corner" + rate, { fs, LowPass, 4, 1000, 0, 0.707 }, 1000, -3.01, 0.05 });
-        p.push_back({ "high pass 8th corner" + rate, { fs, HighPass, 8, 200, 0, 0.707 }, 200, -3.01, 0.05 });
-        p.push_back({ "high pass 8th pass band" + rate, { fs, HighPass, 8, 200, 0, 0.707 }, 4000, 0.0, 0.01 });
-        p.push_back({ "plateau centre" + rate, { fs, Peak, 8, 1000, 9, 1 }, 1000, 9.0, 0.2 });
+        p.push_back({ "peak nyquist" + rate, { fs, Filter::Peak, 2, 1000, -12, 1 }, fs / 2, 0.0, 0.1 });
+        p.push_back({ "low shelf 2nd dc" + rate, { fs, Filter::LowShelf, 2, 1000, 12, 0.707 }, 0, 12.0, 0.01 });
+        p.push_back({ "high shelf 4th corner" + rate, { fs, Filter::HighShelf, 4, 1000, 12, 0.707 }, 1000, 6.0, 0.1 });
+        p.push_back({ "first-order low pass" + rate, { fs, Filter::LowPass, 1, 1000, 0, 0.707 }, 1000, -3.01, 0.05 });
+        p.push_back({ "first-order high pass" + rate, { fs, Filter::HighPass, 1, 1000, 0, 0.707 }, 1000, -3.01, 0.05 });
+        p.push_back({ "low pass 4th corner" + rate, { fs, Filter::LowPass, 4, 1000, 0, 0.707 }, 1000, -3.01, 0.05 });
+        p.push_back({ "high pass 8th corner" + rate, { fs, Filter::HighPass, 8, 200, 0, 0.707 }, 200, -3.01, 0.05 });
+        p.push_back({ "high pass 8th pass band" + rate, { fs, Filter::HighPass, 8, 200, 0, 0.707 }, 4000, 0.0, 0.01 });
+        p.push_back({ "plateau centre" + rate, { fs, Filter::Peak, 8, 1000, 9, 1 }, 1000, 9.0, 0.2 });
     }
 
     // Shelves and tilt at every order: half the gain at the corner, the full gain on their side.
@@ -82,15 +71,15 @@ std::vector<Probe> probes()
     {
         const auto o = " order " + std::to_string(order);
         const double fs = 48000.0;
-        p.push_back({ "high shelf dc" + o, { fs, HighShelf, order, 1000, 12, 0.707 }, 0, 0.0, 0.01 });
-        p.push_back({ "high shelf corner" + o, { fs, HighShelf, order, 1000, 12, 0.707 }, 1000, 6.0, 0.1 });
-        p.push_back({ "high shelf top" + o, { fs, HighShelf, order, 1000, 12, 0.707 }, fs * nyquistFraction, 12.0, 0.2 });
-        p.push_back({ "low shelf dc" + o, { fs, LowShelf, order, 1000, 12, 0.707 }, 0, 12.0, 0.01 });
-        p.push_back({ "low shelf corner" + o, { fs, LowShelf, order, 1000, 12, 0.707 }, 1000, 6.0, 0.1 });
-        p.push_back({ "low shelf cut corner" + o, { fs, LowShelf, order, 1000, -12, 0.707 }, 1000, -6.0, 0.1 });
-        p.push_back({ "tilt dc" + o, { fs, Tilt, order, 1000, 12, 0.707 }, 0, -6.0, 0.01 });
-        p.push_back({ "tilt corner" + o, { fs, Tilt, order, 1000, 12, 0.707 }, 1000, 0.0, 0.1 });
-        p.push_back({ "tilt top" + o, { fs, Tilt, order, 1000, 12, 0.707 }, fs * nyquistFraction, 6.0, 0.2 });
+        p.push_back({ "high shelf dc" + o, { fs, Filter::HighShelf, order, 1000, 12, 0.707 }, 0, 0.0, 0.01 });
+        p.push_back({ "high shelf corner" + o, { fs, Filter::HighShelf, order, 1000, 12, 0.707 }, 1000, 6.0, 0.1 });
+        p.push_back({ "high shelf top" + o, { fs, Filter::HighShelf, order, 1000, 12, 0.707 }, fs * nyquistFraction, 12.0, 0.2 });
+        p.push_back({ "low shelf dc" + o, { fs, Filter::LowShelf, order, 1000, 12, 0.707 }, 0, 12.0, 0.01 });
+        p.push_back({ "low shelf corner" + o, { fs, Filter::LowShelf, order, 1000, 12, 0.707 }, 1000, 6.0, 0.1 });
+        p.push_back({ "low shelf cut corner" + o, { fs, Filter::LowShelf, order, 1000, -12, 0.707 }, 1000, -6.0, 0.1 });
+        p.push_back({ "tilt dc" + o, { fs, Filter::TiltShelf, order, 1000, 12, 0.707 }, 0, -6.0, 0.01 });
+        p.push_back({ "tilt corner" + o, { fs, Filter::TiltShelf, order, 1000, 12, 0.707 }, 1000, 0.0, 0.1 });
+        p.push_back({ "tilt top" + o, { fs, Filter::TiltShelf, order, 1000, 12, 0.707 }, fs * nyquistFraction, 6.0, 0.2 });
     }
 
     // Butterworth low pass: -3 dB at the corner, 6 dB per octave per order above it.
@@ -98,13 +87,13 @@ std::vector<Probe> probes()
     for (const auto& [order, atOctave] : lowPassOctave)
     {
         const auto o = " order " + std::to_string(order);
-        p.push_back({ "low pass corner" + o, { 48000, LowPass, order, 1000, 0, 0.707 }, 1000, -3.01, 0.02 });
-        p.push_back({ "low pass octave" + o, { 48000, LowPass, order, 1000, 0, 0.707 }, 2000, atOctave, 0.15 });
-        p.push_back({ "low pass dc" + o, { 48000, LowPass, order, 1000, 0, 0.707 }, 0, 0.0, 0.01 });
-        p.push_back({ "high pass corner" + o, { 48000, HighPass, order, 1000, 0, 0.707 }, 1000, -3.01, 0.02 });
+        p.push_back({ "low pass corner" + o, { 48000, Filter::LowPass, order, 1000, 0, 0.707 }, 1000, -3.01, 0.02 });
+        p.push_back({ "low pass octave" + o, { 48000, Filter::LowPass, order, 1000, 0, 0.707 }, 2000, atOctave, 0.15 });
+        p.push_back({ "low pass dc" + o, { 48000, Filter::LowPass, order, 1000, 0, 0.707 }, 0, 0.0, 0.01 });
+        p.push_back({ "high pass corner" + o, { 48000, Filter::HighPass, order, 1000, 0, 0.707 }, 1000, -3.01, 0.02 });
     }
 
-    // Notch and band pass: -3 dB at both band edges for every order; the band pass passes its
+    // Filter::Notch and band pass: -3 dB at both band edges for every order; the band pass passes its
     // centre at 0 dB, the notch removes it.
     for (double f0 : { 100.0, 1000.0, 5000.0 })
     {
@@ -112,36 +101,36 @@ std::vector<Probe> probes()
         for (int order : { 2, 4, 8 })
         {
             const auto tag = " " + std::to_string((int) f0) + " Hz order " + std::to_string(order);
-            p.push_back({ "notch lower edge" + tag, { 48000, Notch, order, f0, 0, 2 }, f0 / d, -3.0, 0.1 });
-            p.push_back({ "notch upper edge" + tag, { 48000, Notch, order, f0, 0, 2 }, f0 * d, -3.0, 0.1 });
-            p.push_back({ "notch dc" + tag, { 48000, Notch, order, f0, 0, 2 }, 0, 0.0, 0.01 });
-            p.push_back({ "band pass centre" + tag, { 48000, BandPass, order, f0, 0, 2 }, f0, 0.0, 0.05 });
-            p.push_back({ "band pass lower edge" + tag, { 48000, BandPass, order, f0, 0, 2 }, f0 / d, -3.0, 0.1 });
-            p.push_back({ "band pass upper edge" + tag, { 48000, BandPass, order, f0, 0, 2 }, f0 * d, -3.0, 0.1 });
+            p.push_back({ "notch lower edge" + tag, { 48000, Filter::Notch, order, f0, 0, 2 }, f0 / d, -3.0, 0.1 });
+            p.push_back({ "notch upper edge" + tag, { 48000, Filter::Notch, order, f0, 0, 2 }, f0 * d, -3.0, 0.1 });
+            p.push_back({ "notch dc" + tag, { 48000, Filter::Notch, order, f0, 0, 2 }, 0, 0.0, 0.01 });
+            p.push_back({ "band pass centre" + tag, { 48000, Filter::BandPass, order, f0, 0, 2 }, f0, 0.0, 0.05 });
+            p.push_back({ "band pass lower edge" + tag, { 48000, Filter::BandPass, order, f0, 0, 2 }, f0 / d, -3.0, 0.1 });
+            p.push_back({ "band pass upper edge" + tag, { 48000, Filter::BandPass, order, f0, 0, 2 }, f0 * d, -3.0, 0.1 });
         }
     }
 
-    // Plateau: the gain between the edges, half of it at each edge, flat outside.
+    // Filter::Plateau: the gain between the edges, half of it at each edge, flat outside.
     {
         const double d = peq::design::bandEdgeRatio(1.0);
-        const Design plateau { 48000, Peak, 8, 1000, 9, 1 };
+        const Design plateau { 48000, Filter::Peak, 8, 1000, 9, 1 };
         p.push_back({ "plateau lower edge", plateau, 1000 / d, 4.5, 0.2 });
         p.push_back({ "plateau upper edge", plateau, 1000 * d, 4.5, 0.2 });
         p.push_back({ "plateau dc", plateau, 0, 0.0, 0.01 });
         p.push_back({ "plateau top", plateau, 23900, 0.0, 0.05 });
-        p.push_back({ "plateau by type 8", { 48000, Plateau, 16, 1000, 9, 1 }, 1000, 9.0, 0.2 });
+        p.push_back({ "plateau by type 8", { 48000, Filter::Plateau, 16, 1000, 9, 1 }, 1000, 9.0, 0.2 });
         // An edge beyond the usable range drops its shelf: the plateau reaches to that end (the
         // float coefficients of shelves near 0 Hz cost a few hundredths of a dB).
-        p.push_back({ "plateau near nyquist", { 48000, Peak, 8, 20000, 6, 1 }, 23900, 6.0, 0.1 });
-        p.push_back({ "plateau near nyquist, below", { 48000, Peak, 8, 20000, 6, 1 }, 100, 0.0, 0.01 });
-        p.push_back({ "plateau near dc", { 48000, Peak, 8, 12, -6, 0.5 }, 0, -6.0, 0.1 });
-        p.push_back({ "plateau near dc, above", { 48000, Peak, 8, 12, -6, 0.5 }, 2000, 0.0, 0.01 });
+        p.push_back({ "plateau near nyquist", { 48000, Filter::Peak, 8, 20000, 6, 1 }, 23900, 6.0, 0.1 });
+        p.push_back({ "plateau near nyquist, below", { 48000, Filter::Peak, 8, 20000, 6, 1 }, 100, 0.0, 0.01 });
+        p.push_back({ "plateau near dc", { 48000, Filter::Peak, 8, 12, -6, 0.5 }, 0, -6.0, 0.1 });
+        p.push_back({ "plateau near dc, above", { 48000, Filter::Peak, 8, 12, -6, 0.5 }, 2000, 0.0, 0.01 });
     }
 
     // Orders without a section of their own leave the band flat.
-    p.push_back({ "peak 6 dB/oct is flat", { 48000, Peak, 1, 1000, 12, 1 }, 1000, 0.0, 1e-6 });
-    p.push_back({ "notch 6 dB/oct is flat", { 48000, Notch, 1, 1000, 0, 2 }, 1000, 0.0, 1e-6 });
-    p.push_back({ "band pass 6 dB/oct is flat", { 48000, BandPass, 1, 1000, 0, 2 }, 50, 0.0, 1e-6 });
+    p.push_back({ "peak 6 dB/oct is flat", { 48000, Filter::Peak, 1, 1000, 12, 1 }, 1000, 0.0, 1e-6 });
+    p.push_back({ "notch 6 dB/oct is flat", { 48000, Filter::Notch, 1, 1000, 0, 2 }, 1000, 0.0, 1e-6 });
+    p.push_back({ "band pass 6 dB/oct is flat", { 48000, Filter::BandPass, 1, 1000, 0, 2 }, 50, 0.0, 1e-6 });
     p.push_back({ "unknown type is flat", { 48000, 11, 4, 1000, 12, 1 }, 1000, 0.0, 1e-6 });
     return p;
 }
@@ -163,7 +152,7 @@ TEST(FilterResponse, NotchReachesItsZeroAtTheCentre)
     for (int order : { 2, 4, 8 })
     {
         peq::BandFilter filter;
-        configure(filter, { 48000, Notch, order, 1000, 0, 2 });
+        configure(filter, { 48000, Filter::Notch, order, 1000, 0, 2 });
         EXPECT_LT(responseDb(filter, 1000.0), -60.0) << order;
     }
 }
@@ -176,9 +165,9 @@ TEST(FilterResponse, SectionCountFollowsTypeAndOrder)
         size_t sections;
     };
     const Case cases[] {
-        { Peak, 1, 1 },     { Peak, 2, 1 },      { Peak, 4, 4 },     { Peak, 16, 16 },  { LowShelf, 1, 1 },
-        { LowShelf, 12, 6 }, { LowPass, 16, 8 }, { HighPass, 6, 3 }, { Notch, 1, 0 },   { Notch, 8, 4 },
-        { BandPass, 4, 2 }, { Tilt, 2, 1 },      { Plateau, 2, 0 },  { Plateau, 8, 8 }, { 10, 8, 1 },
+        { Filter::Peak, 1, 1 },     { Filter::Peak, 2, 1 },      { Filter::Peak, 4, 4 },     { Filter::Peak, 16, 16 },  { Filter::LowShelf, 1, 1 },
+        { Filter::LowShelf, 12, 6 }, { Filter::LowPass, 16, 8 }, { Filter::HighPass, 6, 3 }, { Filter::Notch, 1, 0 },   { Filter::Notch, 8, 4 },
+        { Filter::BandPass, 4, 2 }, { Filter::TiltShelf, 2, 1 },      { Filter::Plateau, 2, 0 },  { Filter::Plateau, 8, 8 }, { 10, 8, 1 },
     };
     for (const auto& c : cases)
     {
