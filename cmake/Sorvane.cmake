@@ -33,12 +33,13 @@ function(sorvane_library name)
     target_compile_options(${name} PRIVATE ${SORVANE_WARNINGS})
 endfunction()
 
-# sorvane_test(<name> [DEPS targets...] [LABELS labels...] [THREADS])
+# sorvane_test(<name> [DEPS targets...] [LABELS labels...] [THREADS] [SERIAL])
 # One GoogleTest executable of every .cpp directly in the calling folder, with the shared
 # test main (JUCE's GUI initialiser held for the whole run). THREADS marks tests that also run
-# in the ThreadSanitizer build; other tests are left out of that build.
+# in the ThreadSanitizer build; other tests are left out of that build. SERIAL tests run
+# with no other test beside them.
 function(sorvane_test name)
-    cmake_parse_arguments(A "THREADS" "" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(A "THREADS;SERIAL" "" "DEPS;LABELS" ${ARGN})
     if(SORVANE_SANITIZE STREQUAL "thread" AND NOT A_THREADS)
         return()
     endif()
@@ -53,7 +54,7 @@ function(sorvane_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${_labels}" TIMEOUT 300
+        PROPERTIES LABELS "${_labels}" TIMEOUT 300 RUN_SERIAL ${A_SERIAL}
                    ENVIRONMENT "SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 

@@ -37,6 +37,18 @@ X11Desktop::~X11Desktop()
         XCloseDisplay(display);
 }
 
+// The window's title as the application set it. Toolkits that write WM_NAME as UTF8_STRING
+// are invisible to XFetchName, which only reads Latin-1 STRING titles.
+juce::String X11Desktop::titleOf(::Window window)
+{
+    XTextProperty property {};
+    if (XGetWMName(display, window, &property) == 0 || property.value == nullptr)
+        return {};
+    juce::String title = juce::String::fromUTF8((const char*) property.value, (int) property.nitems);
+    XFree(property.value);
+    return title;
+}
+
 juce::Array<::Window> X11Desktop::findWindows(const juce::String& name)
 {
     juce::Array<::Window> result;
@@ -46,15 +58,8 @@ juce::Array<::Window> X11Desktop::findWindows(const juce::String& name)
         return result;
 
     for (unsigned int i = 0; i < count; ++i)
-    {
-        char* title = nullptr;
-        if (XFetchName(display, children[i], &title) != 0 && title != nullptr)
-        {
-            if (name == title)
-                result.add(children[i]);
-            XFree(title);
-        }
-    }
+        if (titleOf(children[i]) == name)
+            result.add(children[i]);
     if (children != nullptr)
         XFree(children);
     return result;

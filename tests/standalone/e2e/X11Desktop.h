@@ -37,6 +37,7 @@ public:
     juce::Image capture(::Window window);
 
 private:
+    juce::String titleOf(::Window window);
     // Reads pending events; waits up to `timeoutMs` for the first.
     void readEvents(int timeoutMs);
     ::Atom atom(const char* name) { return XInternAtom(display, name, False); }
