@@ -25,27 +25,10 @@ void AudioFifo::reset()
 
 void AudioFifo::push(const juce::AudioBuffer<float>& source, int count)
 {
-    if (count < 0)
-        count = source.getNumSamples();
-    if (count < 1)
-        return;
-
-    int start1, size1, start2, size2;
-    fifo.prepareToWrite(count, start1, size1, start2, size2);
-    if (size1 + size2 < 1)
-        return;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        if (size1 > 0)
-            buffer.copyFrom(ch, start1, source, ch, 0, size1);
-        if (size2 > 0)
-            buffer.copyFrom(ch, start2, source, ch, size1, size2);
-    }
-    fifo.finishedWrite(size1 + size2);
+    push(juce::dsp::AudioBlock<const float>(source), count);
 }
 
-void AudioFifo::push(const juce::dsp::AudioBlock<float>& source, int count)
+void AudioFifo::push(const juce::dsp::AudioBlock<const float>& source, int count)
 {
     if (count < 0)
         count = (int) source.getNumSamples();

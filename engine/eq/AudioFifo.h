@@ -15,7 +15,7 @@ public:
     // Writes min(count, free room) samples from the source's start; the rest is dropped.
     // A negative count means the source's whole length; a count of 0 writes nothing.
     void push(const juce::AudioBuffer<float>& source, int count = -1);
-    void push(const juce::dsp::AudioBlock<float>& source, int count = -1);
+    void push(const juce::dsp::AudioBlock<const float>& source, int count = -1);
 
     // Reads min(count, stored) samples to the destination's start; the rest of the destination
     // is left untouched. A count of 0 or less means the destination's whole length.
