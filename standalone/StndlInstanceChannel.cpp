@@ -33,6 +33,17 @@ namespace
             ::close(fd);
         fd = -1;
     }
+
+    // Only a launch by the same user may bring the window forward; the socket's permissions
+    // already say so, the kernel's word on the peer makes sure.
+    bool peerIsThisUser(int fd)
+    {
+        ucred credentials {};
+        socklen_t size = sizeof(credentials);
+        return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+            && size == sizeof(credentials)
+            && credentials.uid == ::getuid();
+    }
 }
 
 StndlInstanceChannel::StndlInstanceChannel(juce::File file, std::function<void(const juce::String&)> callback)
@@ -122,6 +133,11 @@ void StndlInstanceChannel::run()
         int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
+        if (! peerIsThisUser(client))
+        {
+            closeFd(client);
+            continue;
+        }
 
         // A second launch writes one short message and closes; anything slower is dropped.
         juce::MemoryOutputStream text;

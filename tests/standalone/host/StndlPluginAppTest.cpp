@@ -6,6 +6,8 @@
 #include "tests/standalone/support/MessagePump.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -82,6 +84,38 @@ TEST_F(InstanceChannel, StaleSocketFileIsReplaced)
     cmn::StndlInstanceChannel channel(socket(), [](const juce::String&) {});
     ASSERT_TRUE(channel.start());
     EXPECT_TRUE(cmn::StndlInstanceChannel::sendToRunningInstance(socket(), "x"));
+}
+
+TEST_F(InstanceChannel, LaunchByAnotherUserIsIgnored)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+
+    juce::StringArray received;
+    cmn::StndlInstanceChannel channel(socket(), [&](const juce::String& text) { received.add(text); });
+    ASSERT_TRUE(channel.start());
+    // Open the socket to everyone so that only the check on the peer stands in the way.
+    ASSERT_EQ(::chmod(socket().getFullPathName().toRawUTF8(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.getFile().getFullPathName().toRawUTF8(), 0755), 0);
+
+    const auto pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(cmn::StndlInstanceChannel::sendToRunningInstance(socket(), "from nobody") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "could not become another user";
+
+    // The instance's own user still gets through, and only that message arrives.
+    EXPECT_TRUE(cmn::StndlInstanceChannel::sendToRunningInstance(socket(), "from owner"));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return received.size() >= 1; }));
+    sorvane_test::pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(received.joinIntoString("|"), "from owner");
 }
 
 TEST_F(InstanceChannel, NothingListeningMeansNoRunningInstance)
