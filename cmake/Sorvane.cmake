@@ -51,11 +51,23 @@ function(sorvane_test name)
     if(A_THREADS)
         list(APPEND _labels threads)
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${_labels}" TIMEOUT 300 RUN_SERIAL ${A_SERIAL}
-                   ENVIRONMENT "SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    # The properties are set by a script of our own that runs after discovery: lists passed
+    # through gtest_discover_tests's PROPERTIES come out flattened, so a second label or a
+    # second environment variable would shift every property after it.
+    if(A_SERIAL)
+        set(_serial TRUE)
+    else()
+        set(_serial FALSE)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    file(WRITE "${_script}"
+        "foreach(_test IN LISTS ${name}_TESTS)\n"
+        "    set_tests_properties(\"\${_test}\" PROPERTIES\n"
+        "        LABELS \"${_labels}\" TIMEOUT 300 RUN_SERIAL ${_serial}\n"
+        "        ENVIRONMENT \"SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}\")\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
 # sorvane_bench(<name> SOURCES files... [DEPS targets...])
