@@ -356,7 +356,7 @@ float CompressorEngine::staticCurve (const KneeCurve& c, float levelDb) noexcept
 
 float CompressorEngine::decibelsToGain (float decibels) noexcept
 {
-    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+    return juce::Decibels::decibelsToGain (decibels);
 }
 
 CompressorEngine::GainResult CompressorEngine::computeGain (CompressorDetector& detector, float* samples, int count) noexcept

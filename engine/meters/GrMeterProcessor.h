@@ -10,7 +10,7 @@ namespace mtr
 
 /** Meter source of the gain-reduction bars, updated on the audio thread by the engine's output
     tap (no thread of its own). Values are dB of gain reduction: 0 means none. */
-class GrMeterProcessor : public IMeterProcessor
+class GrMeterProcessor final : public IMeterProcessor
 {
 public:
     static constexpr int maxChannels = MeterSnapshot::maxChannels;

@@ -106,6 +106,8 @@ PluginProcessor::PluginProcessor(const LayoutHook& createPluginParameters)
     // preparation and the pending update both apply it.)
     publishCurrentTargets();
 
+    inLevelRamp = findRamp(keys::inLevel);
+    outLevelRamp = findRamp(keys::outLevel);
     bypassValue = parameters.getRawParameterValue(keys::bypass);
 
     writeStateToXml(defaultState);
@@ -199,11 +201,8 @@ float PluginProcessor::parameterValueToGain(const juce::String& parameterID, flo
     if (plainValue <= 0.0f)
         return 0.0f;
 
-    const auto db = 20.0f * std::log(plainValue) + 6.0f;
-    if (db <= -100.0f)
-        return 0.0f;
-
-    return std::pow(10.0f, 0.05f * db);
+    // At or below -100 dB the gain is 0.
+    return juce::Decibels::decibelsToGain(20.0f * std::log(plainValue) + 6.0f, -100.0f);
 }
 
 //==============================================================================
@@ -211,6 +210,11 @@ void PluginProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     lastSampleRate = sampleRate;
     lastBlockSize = maximumBlockSize;
+
+    // The dry copy is allocated here for the largest block the host announced, so that the
+    // audio thread only changes its working size.
+    const auto maxChannels = juce::jmax(2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    dryBuffer.setSize(maxChannels, juce::jmax(0, maximumBlockSize), false, false, true);
 
     startAnalysers(false);
 
@@ -262,10 +266,12 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     for (int channel = numInputs; channel < numChannels; ++channel)
         buffer.clear(channel, 0, numSamples);
 
+    // Within the size allocated in prepareToPlay this only changes the working size; a host
+    // that exceeds its announced block size gets a larger allocation here.
     dryBuffer.setSize(numChannels, numSamples, false, false, true);
 
-    if (auto* inLevel = findRamp(keys::inLevel))
-        inLevel->ramp.applyGain(buffer, numSamples);
+    if (inLevelRamp != nullptr)
+        inLevelRamp->ramp.applyGain(buffer, numSamples);
 
     // Channels without an input were cleared above; their dry copy is silence as well.
     for (int channel = 0; channel < numChannels; ++channel)
@@ -284,62 +290,99 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         handleProcessBlockBypassed(buffer, midi);
 
     if (bypassRamp.isSmoothing())
+        crossfadeBypass(buffer, numSamples);
+
+    finishBlock(buffer, numSamples);
+}
+
+void PluginProcessor::crossfadeBypass(juce::AudioBuffer<float>& wet, int numSamples) noexcept
+{
+    const auto numChannels = wet.getNumChannels();
+    for (int i = 0; i < numSamples; ++i)
     {
-        for (int i = 0; i < numSamples; ++i)
+        const auto g = bypassRamp.getNextValue();
+        for (int channel = 0; channel < numChannels; ++channel)
         {
-            const auto g = bypassRamp.getNextValue();
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                auto* sample = buffer.getWritePointer(channel, i);
-                *sample = *sample * g + dryBuffer.getSample(channel, i) * (1.0f - g);
-            }
+            auto* sample = wet.getWritePointer(channel, i);
+            *sample = *sample * g + dryBuffer.getSample(channel, i) * (1.0f - g);
         }
     }
+}
 
-    if (auto* outLevel = findRamp(keys::outLevel))
-        outLevel->ramp.applyGain(buffer, numSamples);
+void PluginProcessor::finishBlock(juce::AudioBuffer<float>& wet, int numSamples)
+{
+    if (outLevelRamp != nullptr)
+        outLevelRamp->ramp.applyGain(wet, numSamples);
 
     if (inputMeasurer != nullptr)
         inputMeasurer->process(dryBuffer, dryBuffer.getNumSamples());
     if (outputMeasurer != nullptr)
-        outputMeasurer->process(buffer, numSamples);
+        outputMeasurer->process(wet, numSamples);
 
+    // The message thread holds the lock only to swap the analyser pointers; when it does, this
+    // block's analyser data is dropped rather than waited for.
+    if (const juce::ScopedTryLock lock(analyserLock); lock.isLocked())
     {
-        const juce::ScopedLock lock(analyserLock);
         if (inputAnalyser != nullptr)
             inputAnalyser->pushBlock(dryBuffer, dryBuffer.getNumChannels());
         if (outputAnalyser != nullptr)
-            outputAnalyser->pushBlock(buffer, numChannels);
+            outputAnalyser->pushBlock(wet, wet.getNumChannels());
     }
 
     hostBypassed = false;
 }
 
 //==============================================================================
+// The audio thread pushes into the analysers under analyserLock. Building, preparing and
+// stopping an analyser can take long (threads start and stop), so that work is done on
+// analysers the audio thread cannot reach: the lock is held only to swap the pointers.
 void PluginProcessor::startAnalysers(bool keepExisting)
 {
-    const juce::ScopedLock lock(analyserLock);
+    std::unique_ptr<FftAnalyser<float>> input, output;
+    {
+        const juce::ScopedLock lock(analyserLock);
+        std::swap(input, inputAnalyser);
+        std::swap(output, outputAnalyser);
+    }
 
+    // Analysers replaced here are destroyed (their threads stopped) at the end of the call,
+    // after the new ones are in place.
+    std::unique_ptr<FftAnalyser<float>> replacedInput, replacedOutput;
     if (! keepExisting)
     {
         const auto flags = getAnalyserFlags();
         if ((flags & 1) != 0)
-            inputAnalyser = std::make_unique<FftAnalyser<float>>(flags, lastSampleRate);
+        {
+            replacedInput = std::move(input);
+            input = std::make_unique<FftAnalyser<float>>(flags, lastSampleRate);
+        }
         if ((flags & 2) != 0)
-            outputAnalyser = std::make_unique<FftAnalyser<float>>(flags, lastSampleRate);
+        {
+            replacedOutput = std::move(output);
+            output = std::make_unique<FftAnalyser<float>>(flags, lastSampleRate);
+        }
     }
 
-    if (inputAnalyser != nullptr)
-        inputAnalyser->prepare(lastBlockSize, lastSampleRate);
-    if (outputAnalyser != nullptr)
-        outputAnalyser->prepare(lastBlockSize, lastSampleRate);
+    if (input != nullptr)
+        input->prepare(lastBlockSize, lastSampleRate);
+    if (output != nullptr)
+        output->prepare(lastBlockSize, lastSampleRate);
+
+    const juce::ScopedLock lock(analyserLock);
+    std::swap(input, inputAnalyser);
+    std::swap(output, outputAnalyser);
 }
 
 void PluginProcessor::stopAnalysers()
 {
-    const juce::ScopedLock lock(analyserLock);
+    std::unique_ptr<FftAnalyser<float>> input, output;
+    {
+        const juce::ScopedLock lock(analyserLock);
+        std::swap(input, inputAnalyser);
+        std::swap(output, outputAnalyser);
+    }
 
-    for (auto* analyser : { &inputAnalyser, &outputAnalyser })
+    for (auto* analyser : { &input, &output })
     {
         if (*analyser != nullptr)
         {
@@ -352,12 +395,7 @@ void PluginProcessor::stopAnalysers()
 //==============================================================================
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 {
-    for (auto* parameter : getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
-            if (withId->paramID == keys::bypass)
-                return parameter;
-
-    return nullptr;
+    return parameters.getParameter(keys::bypass);
 }
 
 bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layout) const

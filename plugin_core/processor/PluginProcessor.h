@@ -221,13 +221,31 @@ public:
     // Set by processBlockBypassed for the one block it forwards.
     bool hostBypassed = false;
 
-private:
+protected:
+    // The ramp of a parameter of "params", or null. The map never changes shape after
+    // construction; the audio thread uses the pointers cached below instead of looking up.
+    ParamRamp* findRamp(const juce::String& parameterID) noexcept;
+
+    // Audio thread, while the bypass ramp moves: blends `wet` towards dryBuffer, one ramp step
+    // per sample over every channel of `wet` (dryBuffer has at least as many channels and
+    // samples).
+    void crossfadeBypass(juce::AudioBuffer<float>& wet, int numSamples) noexcept;
+
+    // Audio thread, end of a block whose result is `wet`: applies the "out_level" ramp to it,
+    // feeds the level measurers (dryBuffer in, `wet` out) and the display analysers, and
+    // clears hostBypassed. The analysers are skipped for this block when the message thread is
+    // swapping them.
+    void finishBlock(juce::AudioBuffer<float>& wet, int numSamples);
+
+    // Looked up once at construction, so the audio thread does no lookups by name.
+    ParamRamp* inLevelRamp = nullptr;
+    ParamRamp* outLevelRamp = nullptr;
     // Plain value of "bypass", read by the audio thread once per block.
     std::atomic<float>* bypassValue = nullptr;
 
+private:
     static BusesProperties makeBusesProperties();
     ParameterLayout createParameterLayout(const LayoutHook& createPluginParameters);
-    ParamRamp* findRamp(const juce::String& parameterID) noexcept;
     void applyStoredParameterTree(const juce::XmlElement& paramsElement);
     void readEditorState(const juce::XmlElement& otherStateElement);
     void showQuestion(const juce::String& title, const juce::String& message, const juce::StringArray& buttons,

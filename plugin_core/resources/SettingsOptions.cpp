@@ -26,7 +26,7 @@ namespace
 
 juce::String cleanNameForFileSystem (const juce::String& name)
 {
-    return name.removeCharacters ("\"#@,;:<>*^|?\\/").replaceCharacter (' ', '_');
+    return juce::File::createLegalFileName (name).replaceCharacter (' ', '_');
 }
 
 juce::PropertiesFile::Options makeSettingsOptions (const juce::String& nameSuffix,

@@ -6,7 +6,8 @@ namespace cmn
 {
 
 // Makes a name safe for use as a file or folder name: removes each of the characters
-// " # @ , ; : < > * ^ | ? \ /  and then turns every space into "_".
+// " # @ , ; : < > * ^ | ? \ /  (juce::File::createLegalFileName, which also shortens names
+// longer than 128 characters) and then turns every space into "_".
 // "OV Sorvane" becomes "OV_Sorvane".
 juce::String cleanNameForFileSystem (const juce::String& name);
 

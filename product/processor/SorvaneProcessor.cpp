@@ -7,16 +7,8 @@
 SorvaneProcessor::SorvaneProcessor()
     : cmn::PluginProcessor(createPluginParameters)
 {
-    auto rampOf = [this](const char* id)
-    {
-        const auto found = parameterRamps.find(id);
-        return found != parameterRamps.end() ? &found->second : nullptr;
-    };
-    inLevelRamp = rampOf("in_level");
-    outLevelRamp = rampOf("out_level");
-    dryWetRamp = rampOf("dry_wet");
-    easyPowerRamp = rampOf("easy_power");
-    bypassParameter = parameters.getRawParameterValue("bypass");
+    dryWetRamp = findRamp("dry_wet");
+    easyPowerRamp = findRamp("easy_power");
     externalSideChainParameter = parameters.getRawParameterValue("ext-side-chain");
 
     normalEngine = std::make_unique<CompressorEngine>();
@@ -90,13 +82,6 @@ void SorvaneProcessor::installFactoryPresets(const juce::File& folder)
     juce::ZipFile zip(new juce::MemoryInputStream(archive, true), true);
     // The result is dropped: whatever was extracted stays and the preset manager scans it.
     zip.uncompressTo(folder, true);
-}
-
-void SorvaneProcessor::flushParameterState()
-{
-    if (eqController != nullptr && eqController->processor != nullptr && eqController->processor->parameters != nullptr)
-        eqController->processor->parameters->copyState();
-    parameters.copyState();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include <limits>
 #include <memory>
 
 #include "engine/compressor/CompressorEngine.h"
@@ -36,7 +37,6 @@ public:
     int getLogoResourceId() const override { return 1; }
     juce::String getPresetFileExtension() const override;
     void installFactoryPresets(const juce::File& folder) override;
-    void flushParameterState() override;
     int getAnalyserFlags() const override { return 35; }
 
     // Turns one plain parameter value into engine settings, under processorLock.
@@ -69,13 +69,21 @@ private:
     void inputTap(CompressorEngine* engine, juce::AudioBuffer<float>& sideChain);
     void routeInput(int numSamples, bool externalSideChain);
 
-    // Looked up once at construction so that the audio thread does no lookups by name.
-    ParamRamp* inLevelRamp = nullptr;
-    ParamRamp* outLevelRamp = nullptr;
+    // Sizes the block buffers for the largest block the host announced.
+    void allocateBlockBuffers(int maximumBlockSize);
+
+    // Looked up once at construction so that the audio thread does no lookups by name (the
+    // base caches "in_level", "out_level" and "bypass").
     ParamRamp* dryWetRamp = nullptr;
     ParamRamp* easyPowerRamp = nullptr;
-    std::atomic<float>* bypassParameter = nullptr;
     std::atomic<float>* externalSideChainParameter = nullptr;
+
+    // Audio thread only. Gain-reduction meter updates that found the meter's lock taken by the
+    // display: the time they covered and the deepest reduction per channel, carried into the
+    // next update that gets the lock. noPendingReduction means none was carried.
+    static constexpr float noPendingReduction = std::numeric_limits<float>::max();
+    float pendingMeterSeconds = 0.0f;
+    float pendingReduction[2] { noPendingReduction, noPendingReduction };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorvaneProcessor)
 };

@@ -80,6 +80,9 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     for (int channel = getTotalNumInputChannels(); channel < juce::jmin(numChannels, getTotalNumOutputChannels()); ++channel)
         buffer.clear(channel, 0, numSamples);
 
+    // The block buffers are allocated in preparation for the announced maximum block size, so
+    // these resizes only change the working size; a host that sends a larger block gets a new
+    // allocation here.
     if (inputCopy.getNumSamples() < numSamples || inputCopy.getNumChannels() < numChannels)
         inputCopy.setSize(juce::jmax(2, numChannels), numSamples, false, false, true);
     clearIfNeeded(inputCopy);
@@ -87,9 +90,9 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         inputCopy.copyFrom(channel, 0, buffer, channel, 0, numSamples);
 
     if (mainBuffer.getNumSamples() != numSamples || mainBuffer.getNumChannels() != 2)
-        mainBuffer.setSize(2, numSamples, false, false, false);
+        mainBuffer.setSize(2, numSamples, false, false, true);
     if (sideChainBuffer.getNumSamples() != numSamples || sideChainBuffer.getNumChannels() != 2)
-        sideChainBuffer.setSize(2, numSamples, false, false, false);
+        sideChainBuffer.setSize(2, numSamples, false, false, true);
 
     if (inLevelRamp != nullptr)
         inLevelRamp->ramp.applyGain(inputCopy, numSamples);
@@ -100,7 +103,7 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     routeInput(numSamples, externalSideChain);
 
     if (dryBuffer.getNumSamples() != numSamples || dryBuffer.getNumChannels() != 2)
-        dryBuffer.setSize(2, numSamples, false, false, false);
+        dryBuffer.setSize(2, numSamples, false, false, true);
     for (int channel = 0; channel < 2; ++channel)
         dryBuffer.copyFrom(channel, 0, mainBuffer, channel, 0, numSamples);
 
@@ -117,7 +120,7 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     const bool easy = easyPowerRamp != nullptr && easyPowerRamp->ramp.getTargetValue() > 0.0f;
     auto* engine = easy ? easyEngine.get() : normalEngine.get();
 
-    bypassRamp.setTargetValue(bypassParameter != nullptr && bypassParameter->load() > 0.5f ? 0.0f : 1.0f);
+    bypassRamp.setTargetValue(bypassValue != nullptr && bypassValue->load() > 0.5f ? 0.0f : 1.0f);
 
     if (bypassRamp.getCurrentValue() <= 0.0f)
         clearIfNeeded(sideChainBuffer);
@@ -167,17 +170,7 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         }
 
         if (bypassRamp.isSmoothing())
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const float g = bypassRamp.getNextValue();
-                for (int channel = 0; channel < 2; ++channel)
-                {
-                    auto* out = mainBuffer.getWritePointer(channel);
-                    out[i] = out[i] * g + dryBuffer.getSample(channel, i) * (1.0f - g);
-                }
-            }
-        }
+            crossfadeBypass(mainBuffer, numSamples);
         else if (bypassRamp.getCurrentValue() <= 0.0f)
         {
             for (int channel = 0; channel < 2; ++channel)
@@ -185,26 +178,11 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
 
-    if (outLevelRamp != nullptr)
-        outLevelRamp->ramp.applyGain(mainBuffer, numSamples);
-
-    if (inputMeasurer != nullptr)
-        inputMeasurer->process(dryBuffer, dryBuffer.getNumSamples());
-    if (outputMeasurer != nullptr)
-        outputMeasurer->process(mainBuffer, mainBuffer.getNumSamples());
-
-    {
-        const juce::ScopedLock lock(analyserLock);
-        if (inputAnalyser != nullptr)
-            inputAnalyser->pushBlock(dryBuffer, dryBuffer.getNumChannels());
-        if (outputAnalyser != nullptr)
-            outputAnalyser->pushBlock(mainBuffer, mainBuffer.getNumChannels());
-    }
+    // Output gain, measurers and analysers as in the base's block.
+    finishBlock(mainBuffer, numSamples);
 
     for (int channel = 0; channel < juce::jmin(2, numChannels); ++channel)
         buffer.copyFrom(channel, 0, mainBuffer, channel, 0, numSamples);
     for (int channel = 2; channel < juce::jmin(numChannels, getTotalNumOutputChannels()); ++channel)
         buffer.clear(channel, 0, numSamples);
-
-    hostBypassed = false;
 }

@@ -1,8 +1,6 @@
 // Preparation, release and parameter dispatch of SorvaneProcessor, and the engines' taps.
 #include "product/processor/SorvaneProcessor.h"
 
-#include <cmath>
-
 namespace
 {
 // Re-applied after every preparation, in this order.
@@ -20,7 +18,7 @@ int channelsOf(const juce::AudioProcessor::Bus* bus)
 float SorvaneProcessor::parameterValueToGain(const juce::String& parameterID, float plainValue)
 {
     if (parameterID == "sc_level")
-        return plainValue > -100.0f ? std::pow(10.0f, plainValue * 0.05f) : 0.0f;
+        return juce::Decibels::decibelsToGain(plainValue, -100.0f);
     return cmn::PluginProcessor::parameterValueToGain(parameterID, plainValue);
 }
 
@@ -121,10 +119,21 @@ void SorvaneProcessor::feedGainReductionMeters(CompressorEngine& engine, const j
 {
     if (grMeter != nullptr)
     {
-        const juce::ScopedLock lock(grMeter->meterLock);
-        const auto seconds = (float) (sideChain.getNumSamples() / grMeter->getSampleRate());
-        grMeter->update(0, 0, seconds, engine.gainReductionLeft.load(), 0.0f, 0.0f);
-        grMeter->update(1, 0, seconds, engine.gainReductionRight.load(), 0.0f, 0.0f);
+        // The display reads the meter under its lock; rather than wait for it, a block that
+        // finds the lock taken hands its time and its deepest reduction to the next update.
+        pendingMeterSeconds += (float) (sideChain.getNumSamples() / grMeter->getSampleRate());
+        pendingReduction[0] = juce::jmin(engine.gainReductionLeft.load(), pendingReduction[0]);
+        pendingReduction[1] = juce::jmin(engine.gainReductionRight.load(), pendingReduction[1]);
+
+        if (const juce::ScopedTryLock lock(grMeter->meterLock); lock.isLocked())
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                grMeter->update(channel, 0, pendingMeterSeconds, pendingReduction[channel], 0.0f, 0.0f);
+                pendingReduction[channel] = noPendingReduction;
+            }
+            pendingMeterSeconds = 0.0f;
+        }
     }
     if (scOutputMeter != nullptr)
         pushMeterFifo(*scOutputMeter, sideChain, sideChain.getNumChannels());
@@ -138,8 +147,27 @@ void SorvaneProcessor::installTaps(CompressorEngine& engine)
     { feedGainReductionMeters(*enginePtr, side); };
 }
 
+void SorvaneProcessor::allocateBlockBuffers(int maximumBlockSize)
+{
+    // Allocated at full size, then set back to no samples: the first block sets the working
+    // size without allocating. (The base has sized dryBuffer already.)
+    const int samples = juce::jmax(0, maximumBlockSize);
+    const int hostChannels = juce::jmax(2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    for (auto [block, channels] : { std::pair { &inputCopy, hostChannels }, std::pair { &mainBuffer, 2 },
+                                    std::pair { &sideChainBuffer, 2 } })
+    {
+        block->setSize(channels, samples, false, false, true);
+        block->setSize(channels, 0, false, false, true);
+    }
+}
+
 void SorvaneProcessor::handlePrepareToPlay(double sampleRate, int maximumBlockSize)
 {
+    // Blocks run at an unsupported rate too (they output silence): the buffers are needed.
+    allocateBlockBuffers(maximumBlockSize);
+    pendingMeterSeconds = 0.0f;
+    pendingReduction[0] = pendingReduction[1] = noPendingReduction;
+
     if (sampleRate < 44100.0 || sampleRate > 192000.0)
     {
         sampleRateSupported = false;

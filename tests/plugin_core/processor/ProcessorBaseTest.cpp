@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "tests/plugin_core/processor/TestProcessor.h"
 
@@ -421,6 +422,38 @@ TEST(ProcessorBase, AnalyserSelectionFollowsTheFlags)
     EXPECT_NE(p.outputAnalyser, nullptr);
     p.releaseResources();
     EXPECT_EQ(p.outputAnalyser, nullptr);
+}
+
+TEST(ProcessorBase, DryCopyIsAllocatedInPreparation)
+{
+    TestProcessor p;
+    p.prepareToPlay(48000.0, 256);
+    // Host blocks have four channels here, as many as the dry copy was given.
+    const float* const storage = p.dryBuffer.getReadPointer(0);
+    ASSERT_NE(storage, nullptr);
+    for (int block : { 256, 25, 256, 1 })
+    {
+        run(p, 1, block);
+        EXPECT_EQ(p.dryBuffer.getNumSamples(), block);
+        EXPECT_EQ(p.dryBuffer.getReadPointer(0), storage) << block;
+    }
+}
+
+TEST(ProcessorBase, BlocksDoNotWaitWhileTheAnalysersAreSwapped)
+{
+    TestProcessor p(3);
+    p.prepareToPlay(48000.0, 256);
+    juce::WaitableEvent done;
+    bool finished = false;
+    std::thread audio;
+    {
+        // Held here as startAnalysers and stopAnalysers hold it.
+        const juce::ScopedLock held(p.analyserLock);
+        audio = std::thread([&] { run(p, 4, 256); done.signal(); });
+        finished = done.wait(5000);
+    }
+    audio.join();
+    EXPECT_TRUE(finished);
 }
 
 TEST(ProcessorBase, ResetReachesTheProductHook)

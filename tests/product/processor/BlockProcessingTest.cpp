@@ -1,5 +1,8 @@
 #include "tests/product/processor/ProcessorFixture.h"
 
+#include <functional>
+#include <thread>
+
 using namespace sorvane_test;
 
 namespace
@@ -219,4 +222,88 @@ TEST_F(ProcessorFixture, SideChainMetersSeeTheSignalBeforeAndAfterTheEqualiser)
 
     processor->releaseResources();
     EXPECT_FALSE(processor->prepared.load());
+}
+
+TEST_F(ProcessorFixture, BlockBuffersAreAllocatedInPreparation)
+{
+    prepare(48000.0, 512);
+    // Both keep two channels, so the storage behind channel 0 moves only when reallocated.
+    const float* const mainStorage = processor->mainBuffer.getReadPointer(0);
+    const float* const sideStorage = processor->sideChainBuffer.getReadPointer(0);
+    ASSERT_NE(mainStorage, nullptr);
+    ASSERT_NE(sideStorage, nullptr);
+
+    const float* dryStorage = nullptr;
+    for (int block : { 512, 100, 512, 37, 1, 512 })
+    {
+        runSine(1, 0.5f, 1000.0, 2, block);
+        EXPECT_EQ(processor->mainBuffer.getNumSamples(), block);
+        EXPECT_EQ(processor->mainBuffer.getReadPointer(0), mainStorage) << block;
+        EXPECT_EQ(processor->sideChainBuffer.getReadPointer(0), sideStorage) << block;
+        // The dry copy takes its two working channels in the first block.
+        if (dryStorage == nullptr)
+            dryStorage = processor->dryBuffer.getReadPointer(0);
+        EXPECT_EQ(processor->dryBuffer.getReadPointer(0), dryStorage) << block;
+    }
+
+    // A host that sends more than it announced still gets processed.
+    const auto out = runSine(4, 0.5f, 1000.0, 2, 1024);
+    EXPECT_EQ(processor->mainBuffer.getNumSamples(), 1024);
+    EXPECT_GT(rms(out, 0), 0.01f);
+}
+
+namespace
+{
+// Holds `lock` on this thread, as the display does, while `block` runs on another thread;
+// true when `block` finished without waiting for the lock.
+bool runsWhileHeld(juce::CriticalSection& lock, const std::function<void()>& block)
+{
+    juce::WaitableEvent done;
+    bool finished = false;
+    std::thread audio;
+    {
+        const juce::ScopedLock held(lock);
+        audio = std::thread([&] { block(); done.signal(); });
+        finished = done.wait(5000);
+    }
+    audio.join();
+    return finished;
+}
+} // namespace
+
+TEST_F(ProcessorFixture, BlocksDoNotWaitForLocksTheDisplayHolds)
+{
+    prepare(48000.0);
+    runSine(2, 0.5f);
+    struct Case { const char* name; juce::CriticalSection& lock; };
+    for (const Case& c : { Case { "analysers", processor->analyserLock }, Case { "gain-reduction meter", processor->grMeter->meterLock } })
+        EXPECT_TRUE(runsWhileHeld(c.lock, [&] { runSine(4, 0.5f); })) << c.name;
+}
+
+TEST_F(ProcessorFixture, GainReductionMeterKeepsTheDeepestReductionOfBlocksItMissed)
+{
+    // Two identical processors take the same blocks; the display holds the second one's meter
+    // lock for all but the last.
+    auto reference = std::make_unique<SorvaneProcessor>();
+    for (auto* p : { processor.get(), reference.get() })
+    {
+        p->setRateAndBufferSizeDetails(48000.0, 512);
+        p->prepareToPlay(48000.0, 512);
+        setPlain(*p, "threshold", -30.0f);
+        setPlain(*p, "ratio", 10.0f);
+    }
+
+    std::swap(processor, reference);
+    runSine(19, 0.5f);
+    runSine(1, 0.5f);
+    std::swap(processor, reference);
+    ASSERT_TRUE(runsWhileHeld(processor->grMeter->meterLock, [&] { runSine(19, 0.5f); }));
+    runSine(1, 0.5f);
+
+    mtr::MeterSnapshot missed, seen;
+    processor->grMeter->readState(missed);
+    reference->grMeter->readState(seen);
+    ASSERT_LT(seen.peakHold[0], -3.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_FLOAT_EQ(missed.peakHold[channel], seen.peakHold[channel]) << channel;
 }
