@@ -63,11 +63,7 @@ FftAnalyser<FloatType>::FftAnalyser (int flags, double initialSampleRate)
 
     if ((mode & spectrumBit) != 0)
     {
-        fft.calc->init (fftSize);
-        fft.size = fftSize;
-        fft.numBins = fftSize / 2 + 1;
-        fft.re.assign ((size_t) fftSize, 0.0f);
-        fft.im.assign ((size_t) fftSize, 0.0f);
+        fft.init (fftSize);
 
         magnitudes.setSize (1, fftSize);
         magnitudes.clear();
@@ -83,6 +79,16 @@ FftAnalyser<FloatType>::FftAnalyser (int flags, double initialSampleRate)
 
         window = std::make_unique<juce::dsp::WindowingFunction<FloatType>> (
             (size_t) fftSize, juce::dsp::WindowingFunction<FloatType>::hann, true);
+    }
+
+    // Blocks may arrive before the first prepare: give the level history room for them now,
+    // so that the audio thread never has to size it.
+    if ((mode & (rmsLevelBit | peakLevelBit)) != 0)
+    {
+        levelRing.setSize (maxLevelChannels, levelFifo.getTotalSize());
+        levelRing.clear();
+        levelBlock.setSize (maxLevelChannels, levelBlockSize);
+        levelBlock.clear();
     }
 }
 
@@ -122,12 +128,13 @@ void FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
         levelBlockSize = 1024;
         levelFifo.setTotalSize (capacity);
         levelFifo.reset();
-        // Sized here for a stereo feed so that the first blocks do not allocate on the audio
-        // thread; pushBlock adapts it when the channel count differs.
-        levelRing.setSize (2, capacity, false, true);
+        // Sized here for the widest feed measured, so the audio thread never resizes them;
+        // pushBlock only changes how many of the channels are in use.
+        levelRing.setSize (maxLevelChannels, capacity, false, true);
         levelRing.clear();
-        levelBlock.setSize (2, levelBlockSize, false, true);
+        levelBlock.setSize (maxLevelChannels, levelBlockSize, false, true);
         levelBlock.clear();
+        levelChannels = 0;
     }
 
     if ((mode & spectrumBit) != 0)
@@ -165,19 +172,23 @@ void FftAnalyser<FloatType>::pushBlock (juce::AudioBuffer<FloatType>& buffer, in
 template <typename FloatType>
 void FftAnalyser<FloatType>::pushLevel (const juce::AudioBuffer<FloatType>& buffer, int numChannels)
 {
-    const auto blockChannels = buffer.getNumChannels();
+    const auto blockChannels = juce::jmin (buffer.getNumChannels(), maxLevelChannels);
     const auto numSamples = buffer.getNumSamples();
-    const auto capacity = levelFifo.getTotalSize();
 
-    if (levelRing.getNumChannels() != blockChannels || levelRing.getNumSamples() != capacity)
-        levelRing.setSize (blockChannels, capacity, true, true, true);
+    // The history follows the block's channel count. Channels that come into use start silent
+    // over the whole ring (a cleared ring is silent already); channels that drop out keep
+    // nothing, since they are cleared again before any later use.
+    if (blockChannels > levelChannels && ! levelRing.hasBeenCleared())
+        for (int c = levelChannels; c < blockChannels; ++c)
+            juce::FloatVectorOperations::clear (levelRing.getWritePointer (c), levelRing.getNumSamples());
 
-    if (levelBlock.getNumChannels() != blockChannels || levelBlock.getNumSamples() != levelBlockSize)
-        levelBlock.setSize (blockChannels, levelBlockSize, false, false, true);
+    levelChannels = blockChannels;
+
+    jassert (levelRing.getNumSamples() == levelFifo.getTotalSize());
 
     if (numSamples > 0 && levelFifo.getFreeSpace() >= numSamples)
     {
-        const auto channels = juce::jmin (levelRing.getNumChannels(), numChannels);
+        const auto channels = juce::jmin (levelChannels, numChannels);
         int start1, size1, start2, size2;
         levelFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
 
@@ -198,7 +209,7 @@ void FftAnalyser<FloatType>::pushLevel (const juce::AudioBuffer<FloatType>& buff
         int start1, size1, start2, size2;
         levelFifo.prepareToRead (levelBlockSize, start1, size1, start2, size2);
 
-        for (int c = 0; c < juce::jmin (levelBlock.getNumChannels(), levelRing.getNumChannels()); ++c)
+        for (int c = 0; c < levelChannels; ++c)
         {
             if (size1 > 0) levelBlock.copyFrom (c, 0, levelRing, c, start1, size1);
             if (size2 > 0) levelBlock.copyFrom (c, size1, levelRing, c, start2, size2);
@@ -219,7 +230,7 @@ float FftAnalyser<FloatType>::measureLevelBlock (int numChannels) const
 
     for (int c = 0; c < numChannels; ++c)
     {
-        if (c >= levelBlock.getNumChannels() || levelBlock.hasBeenCleared())
+        if (c >= levelChannels || levelBlock.hasBeenCleared())
             continue;
 
         const auto* data = levelBlock.getReadPointer (c);

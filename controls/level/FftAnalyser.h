@@ -60,7 +60,8 @@ public:
     void prepare (int blockSize, double sampleRate);
 
     /** Audio thread: copies the block into the level history and the spectrum ring and wakes
-        the analysis thread. Never waits; a block that does not fit is dropped. */
+        the analysis thread. Never waits and never allocates; a block that does not fit is
+        dropped. The level takes the first maxLevelChannels channels of the block. */
     void pushBlock (juce::AudioBuffer<FloatType>& buffer, int numChannels);
 
     void run() override;
@@ -73,6 +74,9 @@ public:
         longer than the idle time-out, so the display decays when the audio stops. Returns
         true when silence was written. Called by the thread. */
     bool feedSilenceIfIdle();
+
+    /** Widest block the level history measures; it is sized for this many channels. */
+    static constexpr int maxLevelChannels = 8;
 
     int getFftSize() const noexcept     { return fftSize; }
     int getIdleTimeoutMs() const noexcept { return idleTimeoutMs.load(); }
@@ -111,6 +115,7 @@ private:
     juce::AbstractFifo levelFifo { 9600 };
     juce::AudioBuffer<FloatType> levelRing;
     juce::AudioBuffer<FloatType> levelBlock;
+    int levelChannels = 0;   // channels of levelRing and levelBlock in use (the last block's)
     int levelBlockSize = 1024;
     Averager levelAverager;
 

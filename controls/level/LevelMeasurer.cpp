@@ -29,17 +29,14 @@ int LevelMeasurer::Client::getChannelCount() const noexcept
 
 void LevelMeasurer::process (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    const juce::ScopedLock sl (clientLock);
-
-    if (clients.isEmpty())
-        return;
-
     const auto n = juce::jmin (buffer.getNumChannels(), maxChannels);
     const auto count = juce::jmin (juce::jmax (numSamples, 0), buffer.getNumSamples());
 
+    float levels[maxChannels];
+
     for (int c = 0; c < n; ++c)
     {
-        auto level = silenceDb;
+        levels[c] = silenceDb;
 
         if (! buffer.hasBeenCleared() && count > 0)
         {
@@ -47,20 +44,26 @@ void LevelMeasurer::process (const juce::AudioBuffer<float>& buffer, int numSamp
             const auto peak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
 
             if (peak > 0.0f)
-                level = 20.0f * std::log10 (peak);
-        }
-
-        for (auto* client : clients)
-        {
-            const juce::SpinLock::ScopedLockType csl (client->spinLock);
-            if (level >= client->heldDb[c])
-                client->heldDb[c] = level;
+                levels[c] = 20.0f * std::log10 (peak);
         }
     }
+
+    // The message thread holds clientLock while it registers, removes or resets displays: skip
+    // this block rather than wait for it. The displays keep what they hold until they take it,
+    // so a skipped block only delays the next level.
+    const juce::ScopedTryLock sl (clientLock);
+
+    if (! sl.isLocked())
+        return;
 
     for (auto* client : clients)
     {
         const juce::SpinLock::ScopedLockType csl (client->spinLock);
+
+        for (int c = 0; c < n; ++c)
+            if (levels[c] >= client->heldDb[c])
+                client->heldDb[c] = levels[c];
+
         client->channelCount = n;
     }
 }

@@ -42,13 +42,14 @@ public:
     ~LevelMeasurer() override = default;
 
     /** Audio thread: measures the first numSamples samples of up to six channels of the
-        buffer and merges the levels into every registered client. Allocates nothing. */
+        buffer and merges the levels into every registered client. Allocates nothing and never
+        waits: while clientLock is held elsewhere the block is skipped. */
     void process (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     /** Resets every registered client's record. */
     void reset() noexcept;
 
-    /** Registration helpers: both take clientLock. */
+    /** Registration helpers: both take clientLock (blocking; message thread). */
     void addClient (Client* client);
     void removeClient (Client* client);
 

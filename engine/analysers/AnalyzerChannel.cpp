@@ -35,71 +35,67 @@ int AnalyzerChannel<FloatType>::getNumReady() const noexcept
 template <typename FloatType>
 void AnalyzerChannel<FloatType>::prepareAnalyzerChannel (const juce::dsp::ProcessSpec& spec)
 {
-    const juce::ScopedWriteLock outer (structureLock);
+    const juce::ScopedWriteLock wl (structureLock);
 
+    const auto rate = spec.sampleRate;
+    const auto rateIsUsable = std::isfinite (rate) && rate >= 1.0;
+    sampleRate = (float) rate;
+
+    const auto newRingSize = rateIsUsable ? juce::roundToInt (rate) : 1;
+    readIndex = 0;
+    writeIndex = 0;
+    if (newRingSize != ring.getNumSamples())
     {
-        const juce::ScopedWriteLock inner (structureLock);
+        ring.setSize (1, newRingSize);
+        ring.clear();
+        ringData = ring.getWritePointer (0);
+        ringClear = true;
+    }
+    ringSize = newRingSize;
 
-        const auto rate = spec.sampleRate;
-        const auto rateIsUsable = std::isfinite (rate) && rate >= 1.0;
-        sampleRate = (float) rate;
+    if (! rateIsUsable)
+    {
+        // Without a sample rate there is no frequency axis: the channel stays unusable.
+        fftSize = 0;
+        binWidth = 0.0f;
+    }
+    else
+    {
+        const auto order = rate >= 100000.0 ? 13 : (rate >= 50000.0 ? 12 : 11);
+        int n;
 
-        const auto newRingSize = rateIsUsable ? juce::roundToInt (rate) : 1;
-        readIndex = 0;
-        writeIndex = 0;
-        if (newRingSize != ring.getNumSamples())
+        if (usePfFFT)
         {
-            ring.setSize (1, newRingSize);
-            ring.clear();
-            ringData = ring.getWritePointer (0);
-            ringClear = true;
-        }
-        ringSize = newRingSize;
-
-        if (! rateIsUsable)
-        {
-            // Without a sample rate there is no frequency axis: the channel stays unusable.
-            fftSize = 0;
-            binWidth = 0.0f;
+            pfImpl = std::make_unique<FftImpl> (std::make_unique<PfFFT>());
+            pfImpl->init (1 << order);
+            n = pfImpl->size;
         }
         else
         {
-            const auto order = rate >= 100000.0 ? 13 : (rate >= 50000.0 ? 12 : 11);
-            int n;
-
-            if (usePfFFT)
-            {
-                pfImpl = std::make_unique<FftImpl> (std::make_unique<PfFFT>());
-                pfImpl->init (1 << order);
-                n = pfImpl->size;
-            }
-            else
-            {
-                juceFft = std::make_unique<juce::dsp::FFT> (order);
-                n = juceFft->getSize();
-            }
-
-            window = std::make_unique<juce::dsp::WindowingFunction<FloatType>> (
-                (size_t) n, juce::dsp::WindowingFunction<FloatType>::hann, true);
-            work.setSize (1, 2 * n);
-            work.clear();
-            magnitudes.assign ((size_t) n / 2 + 1, 0.0f);
-            slopes.assign ((size_t) n / 2 + 2, 0.0f);
-            secants.reserve ((size_t) n / 2 + 3);
-
-            const auto width = (float) (rate / n);
-            binWidth = width;
-            decayFactor = 0.95f;
-
-            const juce::ScopedLock rl (resultLock);
-            spectrum.assign ((size_t) n / 2 + 2, emptyDb);
-            frequencyAxis.resize ((size_t) n / 2 + 2);
-            for (size_t j = 0; j < frequencyAxis.size(); ++j)
-                frequencyAxis[j] = ((float) j - 0.5f) * width;
-
-            std::fill (displayCurve.begin(), displayCurve.end(), emptyDb);
-            fftSize = n;
+            juceFft = std::make_unique<juce::dsp::FFT> (order);
+            n = juceFft->getSize();
         }
+
+        window = std::make_unique<juce::dsp::WindowingFunction<FloatType>> (
+            (size_t) n, juce::dsp::WindowingFunction<FloatType>::hann, true);
+        work.setSize (1, 2 * n);
+        work.clear();
+        magnitudes.assign ((size_t) n / 2 + 1, 0.0f);
+        slopes.assign ((size_t) n / 2 + 2, 0.0f);
+        secants.reserve ((size_t) n / 2 + 3);
+
+        const auto width = (float) (rate / n);
+        binWidth = width;
+        decayFactor = 0.95f;
+
+        const juce::ScopedLock rl (resultLock);
+        spectrum.assign ((size_t) n / 2 + 2, emptyDb);
+        frequencyAxis.resize ((size_t) n / 2 + 2);
+        for (size_t j = 0; j < frequencyAxis.size(); ++j)
+            frequencyAxis[j] = ((float) j - 0.5f) * width;
+
+        std::fill (displayCurve.begin(), displayCurve.end(), emptyDb);
+        fftSize = n;
     }
 
     resetAnalyzerChannel();

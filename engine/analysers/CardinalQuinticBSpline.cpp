@@ -21,7 +21,6 @@ double CardinalQuinticBSpline::b5 (double x) noexcept
 
 void CardinalQuinticBSpline::fit (const float* y, int n, double t0, double h)
 {
-    numValues = n;
     start = t0;
     inverseStep = 1.0 / h;
 

@@ -24,7 +24,6 @@ public:
 private:
     std::vector<double> alpha, band, rhs;
     double start = 0.0, inverseStep = 1.0;
-    int numValues = 0;
 };
 
 } // namespace peq

@@ -1,7 +1,6 @@
 #include "engine/analysers/DisplayFrequencyGrid.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +23,15 @@ namespace
     }
 }
 
-const double* DisplayFrequencyGrid::table() noexcept
+const std::array<double, DisplayFrequencyGrid::numPoints>& DisplayFrequencyGrid::values() noexcept
 {
     static const auto t = makeTable();
-    return t.data();
+    return t;
+}
+
+const double* DisplayFrequencyGrid::table() noexcept
+{
+    return values().data();
 }
 
 double DisplayFrequencyGrid::frequency (int j) noexcept

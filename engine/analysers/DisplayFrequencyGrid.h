@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace peq
 {
 
@@ -13,6 +15,8 @@ struct DisplayFrequencyGrid
     /** F(j); j is clamped to the table. */
     static double frequency (int j) noexcept;
     static const double* table() noexcept;
+    /** The whole table, built once on first use. */
+    static const std::array<double, numPoints>& values() noexcept;
 };
 
 } // namespace peq

@@ -35,6 +35,11 @@ template <typename FloatType>
 void PrePostFFTAnalyzer<FloatType>::push (AnalyzerChannel<FloatType>& channel, const std::atomic<bool>& enabled,
                                           const juce::AudioBuffer<FloatType>& buffer, int numChannels) noexcept
 {
+    // Cheap early out while the display is closed or the channel is off; the flags are read
+    // again under the lock, since a switch resets the channel under it before storing them.
+    if (! active.load() || ! enabled.load())
+        return;
+
     const juce::ScopedTryLock sl (analyserLock);
     if (sl.isLocked() && active.load() && enabled.load())
         channel.tryPushAnalyzerChannel (buffer, numChannels);

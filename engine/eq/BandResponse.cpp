@@ -1,31 +1,18 @@
 #include "engine/eq/BandResponse.h"
 
+#include "engine/analysers/DisplayFrequencyGrid.h"
+
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace peq
 {
-namespace
-{
-std::array<double, BandFilter::responsePoints> makeDisplayFrequencies()
-{
-    std::array<double, BandFilter::responsePoints> f {};
-    char text[32];
-    for (size_t j = 0; j < f.size(); ++j)
-    {
-        const double exact = 10.0 * std::pow(2200.0, (double) j / 799.0);
-        std::snprintf(text, sizeof(text), "%.9g", exact);
-        f[j] = std::strtod(text, nullptr);
-    }
-    return f;
-}
-} // namespace
+static_assert(BandFilter::responsePoints == (size_t) DisplayFrequencyGrid::numPoints,
+              "the band responses are sampled on the display grid");
 
 const std::array<double, BandFilter::responsePoints>& displayFrequencies()
 {
-    static const auto table = makeDisplayFrequencies();
-    return table;
+    return DisplayFrequencyGrid::values();
 }
 
 void computeBandResponse(BandFilter& filter)

@@ -7,7 +7,8 @@
 
 namespace peq
 {
-// F(j) = 10 * 2200^(j / 799) Hz for j = 0..799 (10 Hz to 22 kHz), rounded to nine significant digits.
+// The display grid of DisplayFrequencyGrid: F(j) = 10 * 2200^(j / 799) Hz for j = 0..799
+// (10 Hz to 22 kHz), rounded to nine significant digits.
 const std::array<double, BandFilter::responsePoints>& displayFrequencies();
 
 // Brings the filter's cached response up to date when a design has been installed since the last

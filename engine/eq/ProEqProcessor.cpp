@@ -199,11 +199,9 @@ void ProEqProcessor<SampleType>::reset()
     inOutAnalyzer.resetChannels();
     resetAnalyzerChannel(conflictAnalyzer.channelA);
     resetAnalyzerChannel(conflictAnalyzer.channelB);
+    // The in/out channels were reset above; flag them so the displays redraw their empty curves.
     for (auto* channel : { &inOutAnalyzer.inputChannel, &inOutAnalyzer.outputChannel, &inOutAnalyzer.sideChannel })
-    {
-        resetAnalyzerChannel(*channel);
         channel->newData = true;
-    }
 }
 
 template <typename SampleType>

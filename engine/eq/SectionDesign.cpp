@@ -345,7 +345,17 @@ Section firstOrderTiltShelf(double w0, double gain)
     return { 1.0, v, 0.0, t, u * t, 0.0 };
 }
 
-void appendHighShelfCascade(SectionList& out, double w0, double gain, double shelfQ, int order)
+namespace
+{
+enum class ShelfCascade
+{
+    high, // sections shelving up by g, numerators lifted by sqrt(g)
+    low,  // sections shelving by 1/g, numerators lifted by sqrt(g)
+    tilt  // sections shelving up by g as they are
+};
+
+// The gain is shared evenly: each of the m sections of spreadQ(shelfQ, order) gets g = gain^(1/m).
+void appendShelfCascade(SectionList& out, ShelfCascade kind, double w0, double gain, double shelfQ, int order)
 {
     const auto qs = spreadQ(shelfQ, order);
     if (qs.empty())
@@ -353,34 +363,27 @@ void appendHighShelfCascade(SectionList& out, double w0, double gain, double she
     const double g = std::pow(gain, 1.0 / (double) qs.size());
     for (double q : qs)
     {
-        auto s = shelf(w0, g, q);
-        scaleNumerator(s, std::sqrt(g));
+        auto s = shelf(w0, kind == ShelfCascade::low ? 1.0 / g : g, q);
+        if (kind != ShelfCascade::tilt)
+            scaleNumerator(s, std::sqrt(g));
         out.push_back(s);
     }
+}
+} // namespace
+
+void appendHighShelfCascade(SectionList& out, double w0, double gain, double shelfQ, int order)
+{
+    appendShelfCascade(out, ShelfCascade::high, w0, gain, shelfQ, order);
 }
 
 void appendLowShelfCascade(SectionList& out, double w0, double gain, double shelfQ, int order)
 {
-    const auto qs = spreadQ(shelfQ, order);
-    if (qs.empty())
-        return;
-    const double g = std::pow(gain, 1.0 / (double) qs.size());
-    for (double q : qs)
-    {
-        auto s = shelf(w0, 1.0 / g, q);
-        scaleNumerator(s, std::sqrt(g));
-        out.push_back(s);
-    }
+    appendShelfCascade(out, ShelfCascade::low, w0, gain, shelfQ, order);
 }
 
 void appendTiltCascade(SectionList& out, double w0, double gain, double shelfQ, int order)
 {
-    const auto qs = spreadQ(shelfQ, order);
-    if (qs.empty())
-        return;
-    const double g = std::pow(gain, 1.0 / (double) qs.size());
-    for (double q : qs)
-        out.push_back(shelf(w0, g, q));
+    appendShelfCascade(out, ShelfCascade::tilt, w0, gain, shelfQ, order);
 }
 
 void appendPlateau(SectionList& out, double w0, double gain, double q, int order)

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "controls/level/FftAnalyser.h"
 #include "controls/level/OouraFFT.h"
@@ -121,6 +122,51 @@ INSTANTIATE_TEST_SUITE_P (Modes, FftAnalyserLevel, ::testing::Values (
     LevelModeCase { "rms",            16, 1.0f, -9.0309f, -3.0103f },
     LevelModeCase { "rms over peak",  48, 1.0f, -9.0309f, -3.0103f },
     LevelModeCase { "silence",        35, 0.0f, -100.0f, -100.0f }));
+
+// The level history follows the channel count of the blocks without resizing on the audio
+// thread: channels that come back into use read as silence where they were not written.
+struct ChannelStep
+{
+    int channels;
+    int loudChannel;   // channel holding full scale; -1 for a silent block
+    int samples;
+};
+
+struct ChannelCountCase
+{
+    const char* name;
+    std::vector<ChannelStep> steps;
+    float expectedDb;
+};
+
+class FftAnalyserChannels : public ::testing::TestWithParam<ChannelCountCase> {};
+
+TEST_P (FftAnalyserChannels, LevelFollowsTheBlockChannelCount)
+{
+    const auto& p = GetParam();
+    Analyser a (35, 2048.0);
+    a.prepare (256, 2048.0);   // a ring of 2048 samples: the steps below wrap it
+
+    for (const auto& step : p.steps)
+    {
+        for (int done = 0; done < step.samples; done += 256)
+        {
+            juce::AudioBuffer<float> b (step.channels, 256);
+            b.clear();
+            if (step.loudChannel >= 0)
+                juce::FloatVectorOperations::fill (b.getWritePointer (step.loudChannel), 1.0f, 256);
+            a.pushBlock (b, step.channels);
+        }
+    }
+
+    EXPECT_NEAR (a.level.load(), p.expectedDb, 0.02f) << p.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Feeds, FftAnalyserChannels, ::testing::Values (
+    ChannelCountCase { "mono",                { { 1, 0, 2048 } },                                   0.0f },
+    ChannelCountCase { "quad, last loud",     { { 4, 3, 1024 } },                                   -6.0206f },
+    ChannelCountCase { "eight, last loud",    { { 8, 7, 2048 } },                                   0.0f },
+    ChannelCountCase { "returning channel",   { { 4, 3, 2048 }, { 2, -1, 256 }, { 4, -1, 768 } },   -6.0206f }));
 
 TEST (FftAnalyser, UnusableSampleRateDropsEverything)
 {

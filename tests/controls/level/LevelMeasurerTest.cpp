@@ -121,6 +121,36 @@ TEST (LevelMeasurer, ResetForgetsLevelsButKeepsTheChannelCount)
     EXPECT_EQ (client.takeHeldDb (0), -100.0f);
 }
 
+// The audio thread never waits for the message thread's registration lock: while another thread
+// holds it, the block is skipped and the records keep what they held.
+TEST (LevelMeasurer, SkipsTheBlockWhileTheClientLockIsHeldElsewhere)
+{
+    LevelMeasurer m;
+    LevelMeasurer::Client client;
+    m.addClient (&client);
+
+    juce::WaitableEvent locked, release;
+    std::thread messageThread ([&]
+    {
+        const juce::ScopedLock sl (m.clientLock);
+        locked.signal();
+        release.wait (-1);
+    });
+
+    ASSERT_TRUE (locked.wait (5000));
+    auto b = constantBlock (2, 16, 1.0f);
+    m.process (b, 16);
+    EXPECT_EQ (client.getChannelCount(), 0);
+    EXPECT_EQ (client.takeHeldDb (0), -100.0f);
+
+    release.signal();
+    messageThread.join();
+
+    m.process (b, 16);
+    EXPECT_EQ (client.getChannelCount(), 2);
+    EXPECT_NEAR (client.takeHeldDb (0), 0.0f, 1.0e-4f);
+}
+
 // An audio thread measures while the message thread attaches, polls and detaches displays.
 TEST (LevelMeasurer, MeasuringWhileDisplaysAttachAndPoll)
 {

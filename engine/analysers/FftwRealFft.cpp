@@ -1,4 +1,4 @@
-#include "engine/analysers/PfFFT.h"
+#include "engine/analysers/FftwRealFft.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -28,12 +28,12 @@ namespace
     fftwf_complex* asComplex (float* p) noexcept { return reinterpret_cast<fftwf_complex*> (p); }
 }
 
-PfFFT::~PfFFT()
+FftwRealFft::~FftwRealFft()
 {
     release();
 }
 
-void PfFFT::release()
+void FftwRealFft::release()
 {
     if (forwardPlan != nullptr) fftwf_destroy_plan (static_cast<fftwf_plan> (forwardPlan));
     if (inversePlan != nullptr) fftwf_destroy_plan (static_cast<fftwf_plan> (inversePlan));
@@ -46,7 +46,7 @@ void PfFFT::release()
     size = 0;
 }
 
-void PfFFT::init (int n)
+void FftwRealFft::init (int n)
 {
     if (n == size)
         return;
@@ -67,7 +67,7 @@ void PfFFT::init (int n)
     size = n;
 }
 
-void PfFFT::forward (const float* input, float* re, float* im)
+void FftwRealFft::forward (const float* input, float* re, float* im)
 {
     if (size == 0)
         return;
@@ -85,7 +85,7 @@ void PfFFT::forward (const float* input, float* re, float* im)
     im[half] = 0.0f;
 }
 
-void PfFFT::inverse (const float* re, const float* im, float* output, bool normalise)
+void FftwRealFft::inverse (const float* re, const float* im, float* output, bool normalise)
 {
     if (size == 0)
         return;
