@@ -23,6 +23,7 @@ bool tickSubmenu(int selectedId, juce::PopupMenu& menu)
     }
     return ticked;
 }
+} // namespace
 
 bool hasNonSeparatorItem(const juce::PopupMenu& menu)
 {
@@ -31,7 +32,6 @@ bool hasNonSeparatorItem(const juce::PopupMenu& menu)
             return true;
     return false;
 }
-} // namespace
 
 PluginPresetCombo::PluginPresetCombo(juce::AudioProcessorEditor* ownerEditor)
     : juce::ComboBox(juce::String()), editor(ownerEditor)

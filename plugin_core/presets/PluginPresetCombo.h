@@ -7,6 +7,9 @@
 namespace cmn
 {
 
+// Whether `menu` holds anything but separators (submenus count as items).
+bool hasNonSeparatorItem(const juce::PopupMenu& menu);
+
 // The preset selector of the editor's toolbar. Its item list holds every preset flattened
 // under section headings; its pop-up shows `presetMenu` instead, which mirrors the preset
 // folders with submenus, ticks the selected preset and every submenu on the way to it, and

@@ -58,14 +58,6 @@ bool hasChildElements(const juce::XmlElement& e)
     return false;
 }
 
-bool menuHasItems(const juce::PopupMenu& menu)
-{
-    for (juce::PopupMenu::MenuItemIterator it(menu, false); it.next();)
-        if (! it.getItem().isSeparator)
-            return true;
-    return false;
-}
-
 std::vector<juce::XmlElement*> elementChildren(const juce::XmlElement& parent)
 {
     std::vector<juce::XmlElement*> children;
@@ -73,6 +65,29 @@ std::vector<juce::XmlElement*> elementChildren(const juce::XmlElement& parent)
         if (! child->isTextElement())
             children.push_back(child);
     return children;
+}
+
+// Walks the children of `parent` in order, descends into every child that lacks `attribute`,
+// and returns the first child that has it and satisfies `matches`.
+template <typename Predicate>
+juce::XmlElement* findElement(const juce::XmlElement& parent, const juce::String& attribute, const Predicate& matches)
+{
+    for (auto* child : parent.getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+
+        if (! child->hasAttribute(attribute))
+        {
+            if (auto* found = findElement(*child, attribute, matches))
+                return found;
+        }
+        else if (matches(*child))
+        {
+            return child;
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -140,16 +155,22 @@ void PluginPresetManager::changeListenerCallback(juce::ChangeBroadcaster* source
 void PluginPresetManager::actionListenerCallback(const juce::String& message)
 {
     if (message == keys::abSwitchMessage)
-        selectCurrentInCombo();
+    {
+        PresetInfo info;
+        selectCurrentInCombo(info);
+    }
 }
 
-void PluginPresetManager::selectCurrentInCombo()
+bool PluginPresetManager::selectCurrentInCombo(PresetInfo& info)
 {
-    PresetInfo info;
     auto* c = combo.getComponent();
-    if (findPresetByUid(processor.currentPresetUid, info) && c != nullptr && info.itemId > 0
-        && comboSelectionInFlight == 0 && c->getSelectedId() != info.itemId)
+    if (! findPresetByUid(processor.currentPresetUid, info) || c == nullptr || info.itemId <= 0
+        || comboSelectionInFlight != 0)
+        return false;
+
+    if (c->getSelectedId() != info.itemId)
         c->setSelectedId(info.itemId, juce::dontSendNotification);
+    return true;
 }
 
 void PluginPresetManager::handleAsyncUpdate()
@@ -158,16 +179,8 @@ void PluginPresetManager::handleAsyncUpdate()
         return;
 
     PresetInfo info;
-    auto* c = combo.getComponent();
-    if (! findPresetByUid(processor.currentPresetUid, info) || c == nullptr || info.itemId <= 0)
-        return;
-
-    if (comboSelectionInFlight != 0)
-        return;
-
-    if (c->getSelectedId() != info.itemId)
-        c->setSelectedId(info.itemId, juce::dontSendNotification);
-    c->setModified(info.modified);
+    if (selectCurrentInCombo(info))
+        combo->setModified(info.modified);
 }
 
 //==============================================================================
@@ -185,8 +198,12 @@ void PluginPresetManager::rescanPresets()
     itemCount = 0;
     tree.deleteAllChildElements();
 
-    if (! presetFolder.isDirectory())
+    bool folderExists = presetFolder.isDirectory();
+    if (! folderExists)
+    {
         ensurePresetFolder();
+        folderExists = presetFolder.isDirectory();
+    }
 
     itemCount = 1;
     auto* defaultItem = new juce::XmlElement(processor.getDefaultState());
@@ -198,9 +215,11 @@ void PluginPresetManager::rescanPresets()
     defaultItem->removeAttribute(keys::presetFile);
     tree.addChildElement(defaultItem);
 
-    juce::StringArray visited;
-    if (presetFolder.isDirectory())
+    if (folderExists)
+    {
+        juce::StringArray visited { canonicalPath(presetFolder) };
         scanFolder(tree, presetFolder, visited);
+    }
 
     if (auto* c = combo.getComponent())
     {
@@ -218,30 +237,39 @@ void PluginPresetManager::rescanPresets()
 
 void PluginPresetManager::scanFolder(juce::XmlElement& parent, const juce::File& folder, juce::StringArray& visited)
 {
-    // A folder reached a second time (through a symbolic link) is not entered again, so a
-    // link cycle cannot recurse without end.
-    visited.add(canonicalPath(folder));
+    struct Entry
+    {
+        juce::File file;
+        bool isDirectory;
+    };
 
-    juce::Array<juce::File> entries;
+    // The iterator has already asked the file system whether each entry is a folder.
+    std::vector<Entry> entries;
     for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
-        entries.add(entry.getFile());
+        entries.push_back({ entry.getFile(), entry.isDirectory() });
 
     // The listing order of a file system is arbitrary; sorting makes item ids the same on
     // every machine.
-    std::sort(entries.begin(), entries.end(), [](const juce::File& a, const juce::File& b)
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b)
     {
-        const int byName = a.getFileName().compareNatural(b.getFileName(), false);
-        return byName != 0 ? byName < 0 : a.getFileName() < b.getFileName();
+        const auto nameA = a.file.getFileName();
+        const auto nameB = b.file.getFileName();
+        const int byName = nameA.compareNatural(nameB, false);
+        return byName != 0 ? byName < 0 : nameA < nameB;
     });
 
     const auto extension = processor.getPresetFileExtension();
 
-    for (const auto& entry : entries)
+    for (const auto& [entry, isDirectory] : entries)
     {
-        if (entry.isDirectory())
+        if (isDirectory)
         {
-            if (visited.contains(canonicalPath(entry)))
+            // A folder reached a second time (through a symbolic link) is not entered again,
+            // so a link cycle cannot recurse without end.
+            const auto resolved = canonicalPath(entry);
+            if (visited.contains(resolved))
                 continue;
+            visited.add(resolved);
 
             auto* folderElement = new juce::XmlElement(entry.getFileName());
             scanFolder(*folderElement, entry, visited);
@@ -354,7 +382,7 @@ void PluginPresetManager::fillPresetMenu(const juce::String& currentUid, const j
         {
             juce::PopupMenu subMenu;
             fillPresetMenu(currentUid, *child, foundId, &subMenu);
-            if (menuHasItems(subMenu))
+            if (hasNonSeparatorItem(subMenu))
                 menu->addSubMenu(name, subMenu);
         }
     }
@@ -374,21 +402,10 @@ void PluginPresetManager::fillInfo(const juce::XmlElement& item, PresetInfo& inf
 
 bool PluginPresetManager::findPresetByUid(const juce::String& uid, PresetInfo& info, const juce::XmlElement* parent)
 {
-    if (uid.isEmpty())
-        return false;
-
-    for (auto* child : elementChildren(parent != nullptr ? *parent : tree))
+    if (auto* item = findItemByUid(uid, parent != nullptr ? *parent : tree))
     {
-        if (! child->hasAttribute(keys::uid))
-        {
-            if (findPresetByUid(uid, info, child))
-                return true;
-        }
-        else if (child->getStringAttribute(keys::uid) == uid)
-        {
-            fillInfo(*child, info);
-            return true;
-        }
+        fillInfo(*item, info);
+        return true;
     }
     return false;
 }
@@ -398,74 +415,35 @@ bool PluginPresetManager::findPresetByFile(const juce::String& path, PresetInfo&
     if (parent == nullptr && ! (juce::File::isAbsolutePath(path) && juce::File(path).existsAsFile()))
         return false;
 
-    for (auto* child : elementChildren(parent != nullptr ? *parent : tree))
-    {
-        if (! child->hasAttribute(keys::presetFile))
-        {
-            if (findPresetByFile(path, info, child))
-                return true;
-        }
-        else if (child->getStringAttribute(keys::presetFile).equalsIgnoreCase(path))
-        {
-            fillInfo(*child, info);
-            return true;
-        }
-    }
-    return false;
+    auto* item = findElement(parent != nullptr ? *parent : tree, keys::presetFile, [&](const juce::XmlElement& e)
+                             { return e.getStringAttribute(keys::presetFile).equalsIgnoreCase(path); });
+    if (item == nullptr)
+        return false;
+
+    fillInfo(*item, info);
+    return true;
 }
 
 bool PluginPresetManager::findPresetByName(const juce::String& name, const juce::XmlElement* parent)
 {
-    for (auto* child : elementChildren(parent != nullptr ? *parent : tree))
-    {
-        if (! child->hasAttribute(keys::presetName))
-        {
-            if (findPresetByName(name, child))
-                return true;
-        }
-        else if (child->getStringAttribute(keys::presetName).equalsIgnoreCase(name))
-        {
-            return true;
-        }
-    }
-    return false;
+    return findElement(parent != nullptr ? *parent : tree, keys::presetName, [&](const juce::XmlElement& e)
+                       { return e.getStringAttribute(keys::presetName).equalsIgnoreCase(name); })
+        != nullptr;
 }
 
 juce::XmlElement* PluginPresetManager::findItemById(int itemId, const juce::XmlElement& parent)
 {
-    for (auto* child : elementChildren(parent))
-    {
-        if (! child->hasAttribute(keys::itemId))
-        {
-            if (auto* found = findItemById(itemId, *child))
-                return found;
-        }
-        else if (child->getIntAttribute(keys::itemId) == itemId)
-        {
-            return child;
-        }
-    }
-    return nullptr;
+    return findElement(parent, keys::itemId,
+                       [itemId](const juce::XmlElement& e) { return e.getIntAttribute(keys::itemId) == itemId; });
 }
 
-juce::XmlElement* PluginPresetManager::findItemByUid(const juce::String& uid, juce::XmlElement& parent)
+juce::XmlElement* PluginPresetManager::findItemByUid(const juce::String& uid, const juce::XmlElement& parent)
 {
     if (uid.isEmpty())
         return nullptr;
 
-    for (auto* child : elementChildren(parent))
-    {
-        if (! child->hasAttribute(keys::uid))
-        {
-            if (auto* found = findItemByUid(uid, *child))
-                return found;
-        }
-        else if (child->getStringAttribute(keys::uid) == uid)
-        {
-            return child;
-        }
-    }
-    return nullptr;
+    return findElement(parent, keys::uid,
+                       [&uid](const juce::XmlElement& e) { return e.getStringAttribute(keys::uid) == uid; });
 }
 
 bool PluginPresetManager::getPresetInfo(int itemId, PresetInfo& info, const juce::XmlElement* parent)
@@ -492,16 +470,20 @@ bool PluginPresetManager::loadPreset(int itemId, const juce::XmlElement* parent)
     sanitisePresetElement(processor, state);
     processor.readStateFromXml(state);
 
-    const auto loadedUid = itemId == 1 ? keys::defaultPresetUid : item->getStringAttribute(keys::uid);
-    if (loadedUid != processor.currentPresetUid)
-        processor.currentPresetUid = loadedUid;
+    makePresetCurrent(itemId == 1 ? keys::defaultPresetUid : item->getStringAttribute(keys::uid));
+    return true;
+}
+
+void PluginPresetManager::makePresetCurrent(const juce::String& uid)
+{
+    if (uid != processor.currentPresetUid)
+        processor.currentPresetUid = uid;
     else
         refreshCurrentPresetNode();
 
     processor.flushParameterState();
     sendChangeMessage();
     requestRecheck();
-    return true;
 }
 
 void PluginPresetManager::refreshCurrentPresetNode()

@@ -106,13 +106,25 @@ public:
 
 private:
     void requestRecheck();
+
+    // After a preset was loaded or written: makes `uid` the current preset uid, or refreshes the
+    // current item when it already is, flushes the parameter state, broadcasts the change and
+    // requests a re-check.
+    void makePresetCurrent(const juce::String& uid);
+
+    // Scans `folder` into `parent`. `visited` holds the resolved paths of the folders entered so
+    // far, `folder`'s own included.
     void scanFolder(juce::XmlElement& parent, const juce::File& folder, juce::StringArray& visited);
     void fillPresetMenu(const juce::String& currentUid, const juce::XmlElement& parent, int& foundId,
                         juce::PopupMenu* menu);
-    juce::XmlElement* findItemByUid(const juce::String& uid, juce::XmlElement& parent);
+    juce::XmlElement* findItemByUid(const juce::String& uid, const juce::XmlElement& parent);
     juce::XmlElement* findItemById(int itemId, const juce::XmlElement& parent);
     void fillInfo(const juce::XmlElement& item, PresetInfo& info);
-    void selectCurrentInCombo();
+
+    // Finds the current preset and, when the combo exists, the item has an id and no selection
+    // is on its way, selects that id in the combo without notification. Returns whether it got
+    // that far; `info` then describes the current preset.
+    bool selectCurrentInCombo(PresetInfo& info);
 
     PluginProcessor& processor;
     std::atomic<bool> recheckPending { false };

@@ -15,25 +15,20 @@ namespace cmn
 
 namespace
 {
-// One wait cursor shared by nested and overlapping operations: shown by the first, hidden by
-// the last.
-class ScopedWaitCursor
+// Shows the busy cursor for as long as it lives.
+struct ScopedWaitCursor
 {
-public:
-    ScopedWaitCursor()
-    {
-        if (count++ == 0)
-            juce::MouseCursor::showWaitCursor();
-    }
-    ~ScopedWaitCursor()
-    {
-        if (--count == 0)
-            juce::MouseCursor::hideWaitCursor();
-    }
-
-private:
-    static inline int count = 0;
+    ScopedWaitCursor() { juce::MouseCursor::showWaitCursor(); }
+    ~ScopedWaitCursor() { juce::MouseCursor::hideWaitCursor(); }
 };
+
+// Writes `element` as a preset document (XML declaration, CRLF line ends). The framework writes
+// a temporary file beside `target` and moves it over `target` only once it is complete, and
+// removes the temporary file when anything fails.
+bool writeXmlFile(const juce::XmlElement& element, const juce::File& target)
+{
+    return element.writeTo(target, juce::XmlElement::TextFormat());
+}
 
 void reportWriteError(const juce::File& target)
 {
@@ -86,8 +81,10 @@ bool PluginPresetManager::writePresetFile(juce::XmlElement& element, const juce:
         element.setAttribute(keys::uid, existing != nullptr ? existing->getStringAttribute(keys::uid) : juce::String());
     }
 
-    const bool written = target.getFullPathName().isNotEmpty() && target.create().wasOk()
-                      && element.writeTo(target, juce::XmlElement::TextFormat());
+    // Only the folder is made beforehand: an empty target file made here would stay behind as
+    // an empty preset when the write failed.
+    const bool written = target.getFullPathName().isNotEmpty()
+                      && target.getParentDirectory().createDirectory().wasOk() && writeXmlFile(element, target);
 
     if (! written && ! silent)
         reportWriteError(target);
@@ -105,28 +102,15 @@ bool PluginPresetManager::saveCurrentPreset()
     auto element = makePresetXml(processor, info.uid, info.name);
     element->setAttribute(keys::isUser, "1");
 
-    // Written beside the presets first, so a failed write never leaves a half-written preset.
-    const auto temp = presetFolder.getNonexistentChildFile("temp", ".tmp", true);
-    if (! writePresetFile(*element, temp, true))
+    // The preset's file is replaced only by a complete new one, so a failed write leaves the
+    // old preset as it was.
+    if (! writeXmlFile(*element, info.file))
     {
         reportWriteError(info.file);
         return false;
     }
 
-    if (! temp.moveFileTo(info.file) && ! temp.moveFileTo(info.file))
-    {
-        reportWriteError(info.file);
-        return false;
-    }
-
-    if (info.uid != processor.currentPresetUid)
-        processor.currentPresetUid = info.uid;
-    else
-        refreshCurrentPresetNode();
-
-    processor.flushParameterState();
-    sendChangeMessage();
-    requestRecheck();
+    makePresetCurrent(info.uid);
     return true;
 }
 
@@ -167,14 +151,7 @@ bool PluginPresetManager::savePresetAs(juce::WeakReference<PluginPresetManager> 
     manager = managerRef.get();
     if (written && manager != nullptr)
     {
-        const auto uid = element->getStringAttribute(keys::uid);
-        if (uid != manager->processor.currentPresetUid)
-            manager->processor.currentPresetUid = uid;
-        else
-            manager->refreshCurrentPresetNode();
-
-        manager->processor.flushParameterState();
-        manager->sendChangeMessage();
+        manager->makePresetCurrent(element->getStringAttribute(keys::uid));
         manager->rescanPresets();
     }
 
@@ -217,15 +194,21 @@ juce::String PluginPresetManager::makeUniquePresetName(const juce::String& name)
 void PluginPresetManager::filesDropped(const juce::StringArray& paths)
 {
     const auto extension = processor.getPresetFileExtension();
+
+    juce::Array<juce::File> sources;
+    for (const auto& path : paths)
+        if (juce::File source(path); source.getFileExtension().equalsIgnoreCase(extension))
+            sources.add(source);
+
+    if (sources.isEmpty())
+        return;
+
     const auto userFolder = presetFolder.getChildFile(keys::userFolder);
+    userFolder.createDirectory();
     juce::File lastImport;
 
-    for (const auto& path : paths)
+    for (const auto& source : sources)
     {
-        const juce::File source(path);
-        if (! source.getFileExtension().equalsIgnoreCase(extension))
-            continue;
-
         std::unique_ptr<juce::XmlElement> element;
         if (auto root = readPresetFile(source))
             element = std::move(root);
@@ -238,7 +221,6 @@ void PluginPresetManager::filesDropped(const juce::StringArray& paths)
         const auto name = makeUniquePresetName(storedName);
         element->setAttribute(keys::presetName, name);
 
-        userFolder.createDirectory();
         const auto target = userFolder.getNonexistentChildFile(juce::File::createLegalFileName(name), extension, true);
 
         // A clashing uid is replaced by one made from the new file's path. Should that clash
@@ -262,7 +244,7 @@ void PluginPresetManager::filesDropped(const juce::StringArray& paths)
             lastImport = target;
     }
 
-    if (lastImport.existsAsFile())
+    if (lastImport != juce::File())
     {
         rescanPresets();
         PresetInfo info;

@@ -146,6 +146,11 @@ TEST_F(PresetManager, FailedSaveIsReportedAndKeepsTheChanges)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("Write error!")) << warnings[0];
     EXPECT_TRUE(pumpUntil([&] { return combo->isModified(); }));
+
+    // The failed save leaves no file of its own in the preset folder: only the plain file remains.
+    const auto left = presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*");
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0], file.getParentDirectory());
 }
 
 TEST_F(PresetManager, StoredValuesAreCheckedBeforeTheyAreApplied)
