@@ -2,8 +2,8 @@
 
 #include "gpu/nanovg/NanoVGGL.h"
 #include "gpu/nanovg/NanoVGInternals.h"
-#include "gpu/render/EmbeddedFont.h"
 #include "gpu/render/NanoVGPathConverter.h"
+#include "plugin_core/resources/EmbeddedResources.h"
 
 namespace juce
 {
@@ -30,6 +30,33 @@ const String& printableAscii()
     return chars;
 }
 
+// The embedded regular face, inflated from the resource store once for the whole program and
+// kept until it exits: NanoVG reads it in place and never frees it. Empty when it cannot be read.
+const MemoryBlock& regularFontData()
+{
+    static const MemoryBlock data = []
+    {
+        MemoryBlock block;
+        cmn::loadEmbeddedResource (cmn::resid::fontRegular, block);
+        return block;
+    }();
+
+    return data;
+}
+
+// Every font name is registered with the same face, so all of them share this table's contents.
+const NanoVGGraphicsContext::GlyphTable& regularFontGlyphTable()
+{
+    static const NanoVGGraphicsContext::GlyphTable table = []
+    {
+        const auto& data = regularFontData();
+        auto typeface = data.isEmpty() ? Typeface::Ptr() : Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+        return NanoVGGraphicsContext::buildGlyphTable (typeface.get());
+    }();
+
+    return table;
+}
+
 struct NanoVGSink
 {
     NVGcontext* ctx;
@@ -51,9 +78,6 @@ void NanoVGGraphicsContext::installOpenGLHooks()
 
     OpenGLContext::nanoVGContextHooks.destroy = [] (NanoVGGraphicsContext* g) { delete g; };
 }
-
-// Any program that links the graphics context gets it on every OpenGL context.
-static const bool hooksInstalled = (NanoVGGraphicsContext::installOpenGLHooks(), true);
 
 NanoVGGraphicsContext::NanoVGGraphicsContext (OpenGLContext& context, bool usesMultisampling)
     : openGLContext (context)
@@ -436,15 +460,15 @@ bool NanoVGGraphicsContext::selectFont (const String& name)
         return true;
     }
 
-    // NanoVG reads the embedded data in place and never frees it.
-    if (nvgCreateFontMem (nvg, name.toRawUTF8(), const_cast<unsigned char*> (EmbeddedFont::robotoRegularData()),
-                          EmbeddedFont::robotoRegularSize(), 0) < 0)
+    const auto& data = regularFontData();
+
+    if (data.isEmpty()
+        || nvgCreateFontMem (nvg, name.toRawUTF8(), static_cast<unsigned char*> (const_cast<void*> (data.getData())),
+                             (int) data.getSize(), 0) < 0)
         return false;
 
-    auto typeface = Typeface::createSystemTypefaceFor (EmbeddedFont::robotoRegularData(),
-                                                       (size_t) EmbeddedFont::robotoRegularSize());
     auto& table = fontTable[name];
-    table = buildGlyphTable (typeface.get());
+    table = regularFontGlyphTable();
     currentGlyphTable = &table;
     return true;
 }
@@ -457,13 +481,26 @@ void NanoVGGraphicsContext::setFont (const Font& newFont)
         return;
 
     const auto typeface = font.getTypefacePtr();
-    const auto lookupName = (typeface != nullptr ? typeface->getName() : font.getTypefaceName())
-                            + "-" + font.getTypefaceStyle();
+    const auto style = font.getTypefaceStyle();
 
-    const auto selected = selectFont (lookupName);
-    const auto id = nvgFindFont (nvg, (selected ? lookupName : defaultTypefaceName).toRawUTF8());
+    // The name lookups only run when the typeface or style differs from the last font's; the
+    // face and size are set every time, since frames and restored states reset them in NanoVG.
+    if (typeface != nullptr && typeface == selectedTypeface && style == selectedStyle)
+    {
+        currentGlyphTable = selectedGlyphTable;
+    }
+    else
+    {
+        const auto lookupName = (typeface != nullptr ? typeface->getName() : font.getTypefaceName()) + "-" + style;
+        const auto selected = selectFont (lookupName);
 
-    nvgFontFaceId (nvg, id);
+        selectedFontId = nvgFindFont (nvg, (selected ? lookupName : defaultTypefaceName).toRawUTF8());
+        selectedTypeface = selected ? typeface : nullptr;
+        selectedStyle = style;
+        selectedGlyphTable = currentGlyphTable;
+    }
+
+    nvgFontFaceId (nvg, selectedFontId);
     nvgFontSize (nvg, font.getHeight());
 }
 

@@ -23,8 +23,6 @@ class NanoVGGraphicsContext : public LowLevelGraphicsContext,
 public:
     using GlyphTable = std::map<int, int>;
 
-    static constexpr int maxTextures = (int) NanoVGTextureCache::maxEntries;
-
     NanoVGGraphicsContext (OpenGLContext& context, bool usesMultisampling);
     ~NanoVGGraphicsContext() override;
 
@@ -32,7 +30,6 @@ public:
     static void installOpenGLHooks();
 
     NVGcontext* getContext() const noexcept { return nvg; }
-    OpenGLContext& getOpenGLContext() const noexcept { return openGLContext; }
 
     // Nested pairs make one NanoVG frame; the outermost begin resets fill and font.
     void beginFrame (int width, int height);
@@ -83,7 +80,6 @@ public:
     const GlyphTable* getCurrentGlyphTable() const noexcept { return currentGlyphTable; }
     size_t getNumRegisteredFonts() const noexcept { return fontTable.size(); }
     const FillType& getCurrentFill() const noexcept { return fill; }
-    NanoVGTextureCache& getTextureCache() noexcept { return textures; }
 
     // Glyph number to character code for the printable ASCII characters of a typeface.
     static GlyphTable buildGlyphTable (Typeface* typeface);
@@ -112,6 +108,12 @@ private:
     Font font;
     std::map<String, GlyphTable> fontTable;
     const GlyphTable* currentGlyphTable = nullptr;
+
+    // What setFont last found for a typeface and style (null typeface when nothing was found).
+    Typeface::Ptr selectedTypeface;
+    String selectedStyle;
+    int selectedFontId = -1;
+    const GlyphTable* selectedGlyphTable = nullptr;
     NanoVGTextureCache textures { *this };
 
     JUCE_DECLARE_NON_COPYABLE (NanoVGGraphicsContext)

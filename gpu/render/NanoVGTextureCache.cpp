@@ -14,26 +14,40 @@ int NanoVGTextureCache::getTexture (const Image& image)
     if (pixelData == nullptr)
         return 0;
 
+    {
+        const ScopedLock sl (lock);
+
+        if (auto it = entries.find (pixelData); it != entries.end())
+        {
+            auto& entry = it->second;
+            ++entry.useCount;
+
+            if (! entry.stale)
+                return entry.imageId;
+
+            // Cleared before the upload, so that a change notified while it runs marks the
+            // entry again and the next draw uploads the newer pixels.
+            entry.stale = false;
+        }
+    }
+
+    // The upload runs without the lock: change and deletion notifications from other threads
+    // need not wait for it. Only this thread adds, replaces or evicts entries, and the image held
+    // here keeps its pixel data alive, so the entry found above is still there afterwards.
+    const auto imageId = backend.createTexture (image);
+
     const ScopedLock sl (lock);
 
     if (auto it = entries.find (pixelData); it != entries.end())
     {
         auto& entry = it->second;
-        ++entry.useCount;
 
-        if (entry.stale)
-        {
-            if (entry.imageId != 0)
-                pendingDeletions.push_back (entry.imageId);
+        if (entry.imageId != 0)
+            pendingDeletions.push_back (entry.imageId);
 
-            entry.imageId = backend.createTexture (image);
-            entry.stale = false;
-        }
-
-        return entry.imageId;
+        entry.imageId = imageId;
+        return imageId;
     }
-
-    const auto imageId = backend.createTexture (image);
 
     if (entries.size() >= maxEntries)
         evictLeastUsed();

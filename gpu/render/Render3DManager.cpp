@@ -263,15 +263,12 @@ void Render3DManager::newOpenGLContextCreated()
 
 void Render3DManager::renderOpenGL()
 {
+    // The context has set the GL viewport to this area before calling the renderer.
     viewport = openGLContext.renderViewport;
 
-    if (openGLContext.isAttached())
-    {
-        glViewport (viewport.getX(), viewport.getY(), viewport.getWidth(), viewport.getHeight());
-        glClearColor (clearColour.getFloatRed(), clearColour.getFloatGreen(),
-                      clearColour.getFloatBlue(), clearColour.getFloatAlpha());
-        glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
+    glClearColor (clearColour.getFloatRed(), clearColour.getFloatGreen(),
+                  clearColour.getFloatBlue(), clearColour.getFloatAlpha());
+    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     auto* g = openGLContext.nanoVGContext.get();
 

@@ -1,5 +1,5 @@
-#include "gpu/render/EmbeddedFont.h"
 #include "gpu/render/NanoVGGraphicsContext.h"
+#include "plugin_core/resources/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,12 @@ namespace
 {
 juce::Typeface::Ptr embeddedRoboto()
 {
-    return juce::Typeface::createSystemTypefaceFor (juce::EmbeddedFont::robotoRegularData(),
-                                                    (size_t) juce::EmbeddedFont::robotoRegularSize());
+    juce::MemoryBlock data;
+
+    if (! cmn::loadEmbeddedResource (cmn::resid::fontRegular, data))
+        return nullptr;
+
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
 
 int glyphOf (juce::Typeface& typeface, juce::juce_wchar c)

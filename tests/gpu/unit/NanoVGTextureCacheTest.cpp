@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using juce::NanoVGTextureCache;
@@ -13,12 +14,17 @@ struct FakeBackend : NanoVGTextureCache::Backend
     int createTexture (const juce::Image& image) override
     {
         uploadedCentre.push_back (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2));
+
+        if (duringUpload != nullptr)
+            std::exchange (duringUpload, nullptr)();
+
         return ++lastId;
     }
 
     void deleteTexture (int id) override { deleted.push_back (id); }
 
     int lastId = 0;
+    std::function<void()> duringUpload; // runs once, inside the next upload
     std::vector<juce::Colour> uploadedCentre;
     std::vector<int> deleted;
 };
@@ -61,6 +67,25 @@ TEST (NanoVGTextureCache, ChangedPixelsAreUploadedAgainAndOldTextureDeletedOnlyO
 
     cache.flushDeletions();
     EXPECT_EQ (backend.deleted, std::vector<int> { first });
+}
+
+TEST (NanoVGTextureCache, PixelsChangedWhileUploadingAreUploadedOnTheNextDraw)
+{
+    FakeBackend backend;
+    NanoVGTextureCache cache (backend);
+    auto image = solidImage (juce::Colours::red);
+
+    cache.getTexture (image);
+    image.clear (image.getBounds(), juce::Colours::blue);
+    backend.duringUpload = [&image] { image.clear (image.getBounds(), juce::Colours::green); };
+    const auto blue = cache.getTexture (image);
+
+    const auto green = cache.getTexture (image);
+    EXPECT_NE (green, blue);
+    ASSERT_EQ (backend.uploadedCentre.size(), 3u);
+    EXPECT_EQ (backend.uploadedCentre[1], juce::Colours::blue);
+    EXPECT_EQ (backend.uploadedCentre[2], juce::Colours::green);
+    EXPECT_EQ (cache.getTexture (image), green) << "no change since the last upload";
 }
 
 TEST (NanoVGTextureCache, DeletedImageLosesItsTexture)
