@@ -3,8 +3,7 @@
 #include <JuceHeader.h>
 
 // The places where the standalone host meets the framework's look and feel, in-editor dialog,
-// resource store, processor base and editor frame. Each function works with whatever of these
-// the build provides and falls back to plain JUCE behaviour for the rest.
+// resource store, processor base and editor frame.
 namespace cmn::host
 {
 

@@ -1,6 +1,6 @@
 #include "standalone/SettingsComponent.h"
 
-#include "standalone/HostIntegration.h"
+#include "controls/look_and_feel/PluginLookAndFeel.h"
 
 namespace cmn
 {
@@ -50,7 +50,7 @@ StndlPluginHolder::SettingsComponent::~SettingsComponent()
 
 void StndlPluginHolder::SettingsComponent::paint(juce::Graphics& g)
 {
-    g.fillAll(host::windowBackgroundColour());
+    g.fillAll(PluginLookAndFeel::getInstance()->windowColour);
 }
 
 int StndlPluginHolder::SettingsComponent::rowsAboveSelector() const

@@ -1,5 +1,6 @@
 #include "standalone/StndlPluginApp.h"
 
+#include "plugin_core/resources/FrameworkKeys.h"
 #include "standalone/HostIntegration.h"
 
 namespace cmn
@@ -15,7 +16,7 @@ StndlPluginApp::~StndlPluginApp()
     mainWindow = nullptr;
 }
 
-const juce::String StndlPluginApp::getApplicationName()    { return "OV Sorvane"; }
+const juce::String StndlPluginApp::getApplicationName()    { return keys::productName; }
 const juce::String StndlPluginApp::getApplicationVersion() { return "2.3.0"; }
 bool StndlPluginApp::moreThanOneInstanceAllowed()          { return false; }
 
@@ -52,7 +53,7 @@ void StndlPluginApp::shutdown()
         // This launch found the application already running; hand the running instance the
         // command line so that it comes to the front, and end without a window.
         const auto socketFile = StndlInstanceChannel::socketFileFor(
-            juce::PropertiesFile(host::standaloneSettingsOptions()).getFile());
+            host::standaloneSettingsOptions().getDefaultFile());
         if (! StndlInstanceChannel::sendToRunningInstance(socketFile, getCommandLineParameters()))
             juce::Logger::writeToLog("The application is already running.");
         return;

@@ -35,8 +35,6 @@ public:
         void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
         void audioDeviceStopped() override;
 
-        int getMaximumSize() const noexcept { return maximumSize; }
-
     private:
         juce::AudioIODeviceCallback& inner;
         int maximumSize = 0;

@@ -1,6 +1,7 @@
 // Render-thread CPU time per pass for a frame of typical meter content, drawn by the component
 // renderer into a window under whatever OpenGL the display offers (Mesa under Xvfb in CI).
 #include "gpu/render/Render3DManager.h"
+#include "tests/support/MessagePump.h"
 
 #include <benchmark/benchmark.h>
 #include <nanovg.h>
@@ -111,20 +112,7 @@ struct TimedManager : Render3DManager
     std::atomic<int> passes { 0 };
 };
 
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = Time::getMillisecondCounter() + (uint32) timeoutMs;
-
-    while (! done())
-    {
-        if (Time::getMillisecondCounter() > deadline)
-            return false;
-
-        MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-
-    return true;
-}
+using sorvane_test::pumpUntil;
 
 void BM_MeterFrame (benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 // need the message-manager lock.
 #include "gpu/nanovg/NanoVGInternals.h"
 #include "gpu/render/Render3DManager.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,11 @@ namespace gputest
 {
 using namespace juce;
 
+// A context coming up or a run of render passes can take a while on a software renderer: the
+// waits here allow ten seconds unless they say otherwise.
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    const auto deadline = Time::getMillisecondCounter() + (uint32) timeoutMs;
-
-    while (! done())
-    {
-        if (Time::getMillisecondCounter() > deadline)
-            return false;
-
-        MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
+    return sorvane_test::pumpUntil (done, timeoutMs);
 }
 
 // Thread-safe log of the calls the render thread makes.

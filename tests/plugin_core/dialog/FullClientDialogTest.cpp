@@ -7,23 +7,13 @@
 #include "plugin_core/dialog/FullClientDialog.h"
 #include "plugin_core/dialog/MessageBox.h"
 #include "plugin_core/processor/NullAudioProcessor.h"
+#include "tests/support/MessagePump.h"
 
 namespace
 {
 using cmn::FullClientDialog;
 
-// Runs the message loop in short slices until `done` holds or the time is up.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
+using sorvane_test::pumpUntil;
 
 // Stands in for the plug-in editor frame.
 struct TestEditor : juce::AudioProcessorEditor, FullClientDialog::ModalEventTarget

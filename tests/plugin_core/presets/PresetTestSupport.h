@@ -13,22 +13,12 @@
 #include "plugin_core/presets/PresetFiles.h"
 #include "plugin_core/processor/PluginProcessor.h"
 #include "plugin_core/resources/FrameworkKeys.h"
+#include "tests/support/MessagePump.h"
 
 namespace presettest
 {
 
-// Runs the message loop in short slices until `done` holds or the time is up.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
+using sorvane_test::pumpUntil;
 
 // Lets every message already queued run.
 inline void drainMessages()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin_core/processor/PluginProcessor.h"
+#include "tests/support/MessagePump.h"
 
 namespace test
 {
@@ -88,18 +89,7 @@ public:
     }
 };
 
-// Pumps the message loop until `done` holds or about two seconds have passed.
-inline bool pumpUntil(const std::function<bool()>& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
+using sorvane_test::pumpUntil;
 
 inline juce::AudioBuffer<float> constantBuffer(int channels, int samples, float value)
 {

@@ -1,4 +1,5 @@
 #include "tests/product/processor/ProcessorFixture.h"
+#include "tests/support/MessagePump.h"
 
 using namespace sorvane_test;
 
@@ -106,8 +107,7 @@ TEST_F(ProcessorFixture, ValueConversionAndSideChainMessage)
     processor->applyParameter("ext-side-chain", 0.0f);
     processor->applyParameter("ext-side-chain", 0.0f);
     prepare(32000.0);  // unsupported: nothing re-applied, no message
-    for (int i = 0; i < 20 && recorder.count < 2; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    pumpUntil([&] { return recorder.count >= 2; });
     EXPECT_EQ(recorder.count, 2);
     processor->removeActionListener(&recorder);
 }

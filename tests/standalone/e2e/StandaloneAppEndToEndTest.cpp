@@ -8,7 +8,8 @@
 #include "standalone/PluginFactory.h"
 #include "tests/standalone/e2e/JackClient.h"
 #include "tests/standalone/e2e/X11Desktop.h"
-#include "tests/standalone/support/MessagePump.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PlainParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,26 +25,8 @@ constexpr float thresholdDb = -30.0f;
 constexpr float ratio = 4.0f;
 constexpr int startTimeoutMs = 60000;
 
-bool setPlainParameter(juce::AudioProcessor& processor, const juce::String& id, float value)
-{
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
-            if (ranged->paramID == id)
-            {
-                ranged->setValueNotifyingHost(ranged->convertTo0to1(value));
-                return true;
-            }
-    return false;
-}
-
-float plainParameter(juce::AudioProcessor& processor, const juce::String& id)
-{
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
-            if (ranged->paramID == id)
-                return ranged->convertFrom0to1(ranged->getValue());
-    return std::nanf("");
-}
+using sorvane_test::plainParameter;
+using sorvane_test::setPlainParameter;
 
 std::unique_ptr<juce::AudioProcessor> makeProcessor()
 {
@@ -136,7 +119,7 @@ protected:
         ASSERT_TRUE(home.createDirectory());
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
-        settingsFile = juce::PropertiesFile(cmn::host::standaloneSettingsOptions()).getFile();
+        settingsFile = cmn::host::standaloneSettingsOptions().getDefaultFile();
         ASSERT_TRUE(settingsFile.isAChildOf(home)) << settingsFile.getFullPathName();
     }
 

@@ -4,7 +4,7 @@
 
 #include "standalone/SettingsComponent.h"
 #include "tests/standalone/support/FakeAudioDevice.h"
-#include "tests/standalone/support/MessagePump.h"
+#include "tests/support/MessagePump.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "standalone/StndlInstanceChannel.h"
 #include "standalone/StndlPluginApp.h"
-#include "tests/standalone/support/MessagePump.h"
+#include "tests/support/MessagePump.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 #include "standalone/StndlPluginClientWnd.h"
 #include "standalone/StndlPluginFrameWnd.h"
 #include "tests/standalone/support/FakeAudioDevice.h"
-#include "tests/standalone/support/MessagePump.h"
+#include "tests/support/MessagePump.h"
 
 namespace
 {
@@ -65,8 +65,7 @@ TEST(StndlPluginFrameWnd, ReachesTheDesktopThroughThePostedCall)
 TEST(StndlPluginFrameWnd, WindowIconIsTheProductLogo)
 {
     const auto logo = cmn::host::loadEmbeddedImage(1);
-    if (! logo.isValid())
-        GTEST_SKIP() << "this build carries no embedded resource store, so there is no logo";
+    ASSERT_TRUE(logo.isValid());
     EXPECT_EQ(logo.getWidth(), 256);
     EXPECT_EQ(logo.getHeight(), 256);
 }

@@ -3,14 +3,17 @@
 
 #include "standalone/StndlPluginHolder.h"
 #include "tests/standalone/support/FakeAudioDevice.h"
-#include "tests/standalone/support/MessagePump.h"
 #include "tests/standalone/support/TestCompressor.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PlainParameters.h"
 
 #include <cmath>
 
 namespace
 {
 
+using sorvane_test::plainParameter;
+using sorvane_test::setPlainParameter;
 using sorvane_test::TestCompressor;
 
 TestCompressor& compressorOf(cmn::StndlPluginHolder& holder)
@@ -55,7 +58,7 @@ TEST(StndlPluginHolder, MutedInputIsSilenceWhileOutputIsStillProduced)
     ASSERT_NE(device, nullptr);
 
     auto& processor = compressorOf(holder);
-    processor.setPlain("dc", 0.25f);
+    setPlainParameter(processor, "dc", 0.25f);
     ASSERT_TRUE((bool) holder.getMuteInputValue().getValue());
     const int callsBefore = processor.processCalls.load();
 
@@ -94,9 +97,9 @@ TEST_P(FilterStateRestore, UnusableTextRestoresNothing)
 
     cmn::StndlPluginHolder holder(&settings);
     auto& processor = compressorOf(holder);
-    EXPECT_FLOAT_EQ(processor.getPlain("threshold"), 0.0f);
-    EXPECT_FLOAT_EQ(processor.getPlain("ratio"), 1.0f);
-    EXPECT_FLOAT_EQ(processor.getPlain("dc"), 0.0f);
+    EXPECT_FLOAT_EQ(plainParameter(processor, "threshold"), 0.0f);
+    EXPECT_FLOAT_EQ(plainParameter(processor, "ratio"), 1.0f);
+    EXPECT_FLOAT_EQ(plainParameter(processor, "dc"), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,8 +118,8 @@ TEST(StndlPluginHolder, FilterStateWrittenByOneRunIsRestoredByTheNext)
     {
         cmn::StndlPluginHolder holder(&settings);
         auto& processor = compressorOf(holder);
-        processor.setPlain("threshold", -24.0f);
-        processor.setPlain("ratio", 6.0f);
+        setPlainParameter(processor, "threshold", -24.0f);
+        setPlainParameter(processor, "ratio", 6.0f);
         holder.savePluginState();
     }
 
@@ -127,8 +130,8 @@ TEST(StndlPluginHolder, FilterStateWrittenByOneRunIsRestoredByTheNext)
 
     cmn::StndlPluginHolder next(&settings);
     auto& restored = compressorOf(next);
-    EXPECT_FLOAT_EQ(restored.getPlain("threshold"), -24.0f);
-    EXPECT_FLOAT_EQ(restored.getPlain("ratio"), 6.0f);
+    EXPECT_FLOAT_EQ(plainParameter(restored, "threshold"), -24.0f);
+    EXPECT_FLOAT_EQ(plainParameter(restored, "ratio"), 6.0f);
 }
 
 TEST(StndlPluginHolder, AudioSetupIsStoredAsOneLineOfDeviceSetupXml)

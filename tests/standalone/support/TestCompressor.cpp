@@ -142,21 +142,4 @@ void TestCompressor::setStateInformation(const void* data, int sizeInBytes)
                 *p = (float) xml->getDoubleAttribute(p->paramID);
 }
 
-void TestCompressor::setPlain(const juce::String& id, float value)
-{
-    for (auto* param : getParameters())
-        if (auto* p = dynamic_cast<juce::AudioParameterFloat*>(param))
-            if (p->paramID == id)
-                p->setValueNotifyingHost(p->convertTo0to1(value));
-}
-
-float TestCompressor::getPlain(const juce::String& id) const
-{
-    for (auto* param : getParameters())
-        if (auto* p = dynamic_cast<juce::AudioParameterFloat*>(param))
-            if (p->paramID == id)
-                return p->get();
-    return std::nanf("");
-}
-
 } // namespace sorvane_test

@@ -38,10 +38,6 @@ public:
     void getStateInformation(juce::MemoryBlock&) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    // Sets a parameter by ID to a plain value (dB, ratio, offset) as a host would.
-    void setPlain(const juce::String& id, float value);
-    float getPlain(const juce::String& id) const;
-
     // The wrapper type this processor was built with.
     const WrapperType builtAs;
 
