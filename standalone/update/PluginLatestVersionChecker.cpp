@@ -29,6 +29,11 @@ void PluginLatestVersionChecker::addListener(Listener* listener)
     listeners.add(listener);
 }
 
+juce::String PluginLatestVersionChecker::documentAddress(const juce::String& host, const juce::String& productName)
+{
+    return "https://" + host + "/" + productName.replace(" ", "_") + ".json";
+}
+
 juce::String PluginLatestVersionChecker::systemEntryName()
 {
     const auto type = juce::SystemStats::getOperatingSystemType();

@@ -45,6 +45,10 @@ public:
     void run() override;
     void timerCallback() override;
 
+    // The address of a product's version document on the maker's web site:
+    // "https://<host>/<product name with every space turned into _>.json".
+    static juce::String documentAddress(const juce::String& host, const juce::String& productName);
+
     // The entry of the version document that belongs to this operating system.
     static juce::String systemEntryName();
 

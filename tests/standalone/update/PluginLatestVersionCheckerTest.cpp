@@ -68,6 +68,8 @@ TEST_F(VersionCheckerTest, StartsIdleWithTheRunningVersion)
     EXPECT_FALSE(checker.newVersionAvailable);
     EXPECT_EQ(checker.latestVersion, (cmn::VersionNumbers { 2, 3, 0 }));
     EXPECT_EQ(PluginLatestVersionChecker::systemEntryName(), "Linux");
+    EXPECT_EQ(PluginLatestVersionChecker::documentAddress("www.example.com", "OV Sorvane"),
+              "https://www.example.com/OV_Sorvane.json");
 }
 
 TEST_F(VersionCheckerTest, ReportsANewerVersionWithItsNotesAddressAndSize)
