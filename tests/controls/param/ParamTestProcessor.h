@@ -17,11 +17,13 @@ public:
     ParamTestProcessor()
         : cmn::PluginProcessor ([] (ParameterLayout& layout)
           {
+              const auto oneDecimal = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+                  [] (float v, int) { return juce::String (v, 1); });
               layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                                       juce::NormalisableRange<float> (-60.0f, 12.0f), -18.0f));
+                                                                       juce::NormalisableRange<float> (-60.0f, 12.0f), -18.0f, oneDecimal));
               juce::NormalisableRange<float> ratio (1.0f, 20.0f);
               ratio.setSkewForCentre (4.0f);
-              layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "ratio", 1 }, "Ratio", ratio, 2.0f));
+              layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "ratio", 1 }, "Ratio", ratio, 2.0f, oneDecimal));
               layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "power", 1 }, "Power", false));
           })
     {
