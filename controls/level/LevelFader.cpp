@@ -246,26 +246,15 @@ LevelFader::LevelBar::~LevelBar()
     barTexture.reset();
 }
 
-NVGcontext* LevelFader::LevelBar::getNanoVG() const noexcept
-{
-    if (auto* g = renderManager->openGLContext.nanoVGContext.get())
-        return g->getContext();
-
-    return nullptr;
-}
-
 void LevelFader::LevelBar::initialise3D()
 {
-    if (getNanoVG() == nullptr)
-        return;
-
-    barTexture = std::make_unique<CachedTexture>();
-    barTexture->sourceImage = imageFrom (images::faderLevelBar());
+    if (auto texture = createCachedTexture (renderManager, imageFrom (images::faderLevelBar())))
+        barTexture = std::move (texture);
 }
 
 void LevelFader::LevelBar::render3D()
 {
-    auto* ctx = getNanoVG();
+    auto* ctx = getRendererNanoVG (renderManager);
 
     if (ctx == nullptr)
         return;
@@ -309,7 +298,7 @@ void LevelFader::LevelBar::render3D()
 void LevelFader::LevelBar::release3D()
 {
     if (barTexture != nullptr)
-        releaseCachedTexture (*barTexture, getNanoVG());
+        releaseCachedTexture (*barTexture, getRendererNanoVG (renderManager));
 
     barTexture.reset();
 }

@@ -120,8 +120,6 @@ public:
     std::unique_ptr<CachedTexture> barTexture;
 
 private:
-    NVGcontext* getNanoVG() const noexcept;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
 };
 

@@ -1,5 +1,26 @@
 #include "controls/meter/CachedTexture.h"
 
+#include "gpu/render/Render3DManager.h"
+
+NVGcontext* getRendererNanoVG (const juce::Render3DManager* manager) noexcept
+{
+    if (manager != nullptr)
+        if (auto* g = manager->openGLContext.nanoVGContext.get())
+            return g->getContext();
+
+    return nullptr;
+}
+
+std::unique_ptr<CachedTexture> createCachedTexture (const juce::Render3DManager* manager, const juce::Image& source)
+{
+    if (getRendererNanoVG (manager) == nullptr)
+        return nullptr;
+
+    auto texture = std::make_unique<CachedTexture>();
+    texture->sourceImage = source;
+    return texture;
+}
+
 void drawCachedTexture (CachedTexture& texture, NVGcontext* ctx, juce::Rectangle<float> area, float alpha)
 {
     if (ctx == nullptr)

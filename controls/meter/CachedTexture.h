@@ -4,6 +4,13 @@
 
 #include <nanovg.h>
 
+#include <memory>
+
+namespace juce
+{
+class Render3DManager;
+}
+
 /** An image drawn on the GPU through NanoVG: the source picture, its copy scaled to the size it
     was last drawn at and the NanoVG texture made from that copy. The copy and the texture are
     made again only when the drawn size changes. Render thread only, inside a NanoVG frame. */
@@ -17,6 +24,13 @@ struct CachedTexture
     /** NanoVG image id; -1 when there is none. */
     int nvgImage = -1;
 };
+
+/** The NanoVG context of the manager's OpenGL context; null while there is none. Render thread. */
+NVGcontext* getRendererNanoVG (const juce::Render3DManager* manager) noexcept;
+
+/** A record for the source image, made only when the manager has a NanoVG context (render
+    thread); null otherwise. */
+std::unique_ptr<CachedTexture> createCachedTexture (const juce::Render3DManager* manager, const juce::Image& source);
 
 /** Draws the record's image stretched over the rectangle with the given opacity, scaling and
     uploading it first when the rectangle's rounded size differs from the last one. */

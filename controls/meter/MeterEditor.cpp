@@ -178,26 +178,15 @@ MeterEditor::LevelBar::Plan MeterEditor::LevelBar::plan (const Values& v, float 
     return p;
 }
 
-NVGcontext* MeterEditor::LevelBar::getNanoVG() const noexcept
-{
-    if (auto* g = renderManager->openGLContext.nanoVGContext.get())
-        return g->getContext();
-
-    return nullptr;
-}
-
 void MeterEditor::LevelBar::initialise3D()
 {
-    if (getNanoVG() == nullptr)
-        return;
-
-    barTexture = std::make_unique<CachedTexture>();
-    barTexture->sourceImage = barImage (isGainReduction);
+    if (auto texture = createCachedTexture (renderManager, barImage (isGainReduction)))
+        barTexture = std::move (texture);
 }
 
 void MeterEditor::LevelBar::render3D()
 {
-    auto* ctx = getNanoVG();
+    auto* ctx = getRendererNanoVG (renderManager);
 
     if (ctx == nullptr)
         return;
@@ -238,7 +227,7 @@ void MeterEditor::LevelBar::render3D()
 void MeterEditor::LevelBar::release3D()
 {
     if (barTexture != nullptr)
-        releaseCachedTexture (*barTexture, getNanoVG());
+        releaseCachedTexture (*barTexture, getRendererNanoVG (renderManager));
 }
 
 void MeterEditor::LevelBar::paint (juce::Graphics& g)

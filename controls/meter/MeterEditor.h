@@ -106,8 +106,6 @@ public:
     float topY = 0.0f, bottomY = 0.0f, warnY = 0.0f;
 
 private:
-    NVGcontext* getNanoVG() const noexcept;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
 };
 
