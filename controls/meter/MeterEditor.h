@@ -1,0 +1,123 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <atomic>
+#include <memory>
+
+#include "controls/meter/CachedTexture.h"
+#include "engine/meters/IMeterProcessor.h"
+#include "gpu/render/Render3DManager.h"
+
+namespace mtr
+{
+
+/** Shows one meter source as one vertical bar per channel (at most MeterSnapshot::maxChannels):
+    level bars with peak and loudness bands, hold markers and an over indicator, or
+    gain-reduction bars that hang from the top. A 33 ms timer pulls the source's values on the
+    message thread; the bars draw them on the GPU render thread. */
+class MeterEditor : public juce::Component
+{
+public:
+    class LevelBar;
+    class UpdateTimer;
+
+    /** The source is not owned and must outlive the editor. */
+    MeterEditor (juce::Render3DManager& renderManager, IMeterProcessor* source);
+    ~MeterEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Pulls the source's values into the bars, or rebuilds the bars when its channel count
+        changed. Called by the timer. */
+    void update();
+
+    /** The colour under the bars: the background colour, or black when that is transparent. */
+    juce::Colour getBaseColour() const;
+
+    struct Margins
+    {
+        float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+    };
+
+    juce::Render3DManager& renderManager;
+    IMeterProcessor* source;
+    std::unique_ptr<UpdateTimer> updateTimer;
+    /** Highest peak of a level source, deepest reduction of a gain-reduction source (dB). */
+    float overallValue = -120.0f;
+    MeterSnapshot stateCopy;
+    juce::OwnedArray<LevelBar> bars;
+    std::atomic<float> rangeTop { 0.0f };
+    std::atomic<float> rangeBottom { -72.0f };
+    /** A peak hold at or above this lights a level bar's over indicator. */
+    float warnLevel = -2.0f;
+    juce::Colour backgroundColour { 0x00000000 };
+    Margins margins;
+
+    /** Level of the values in stateCopy before a source writes them, and of new bars. */
+    static constexpr float floorDb = -100.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterEditor)
+};
+
+/** One channel's bar. */
+class MeterEditor::LevelBar : public juce::Component,
+                              public juce::Renderer3D
+{
+public:
+    LevelBar (MeterEditor& owner, int channelIndex, bool isGainReduction);
+    ~LevelBar() override;
+
+    struct Values
+    {
+        float loudness = floorDb, loudnessHold = floorDb, peak = floorDb, peakHold = floorDb;
+    };
+
+    /** What render3D draws for given values in a bar of the given height: the rows (y ranges)
+        each band and 3-pixel marker of the texture covers, empty when it is not drawn, and
+        whether the over indicator is lit. */
+    struct Plan
+    {
+        juce::Range<float> peakBand, loudnessBand, peakHoldMarker, loudnessHoldMarker;
+        bool over = false;
+    };
+    Plan plan (const Values& values, float height) const;
+
+    /** y of a level in a bar of the given height: rangeTop at 0, rangeBottom at the height. */
+    float levelToY (float db, float height) const;
+
+    void setValues (const Values&);
+    Values getValues() const;
+
+    void paint (juce::Graphics&) override;
+    void initialise3D() override;
+    void render3D() override;
+    void release3D() override;
+
+    int channelIndex;
+    MeterEditor& owner;
+    std::unique_ptr<CachedTexture> barTexture;
+    bool isGainReduction;
+    juce::SpinLock valueLock;
+    Values values;
+    /** Geometry of the last render, in bar pixels. */
+    float topY = 0.0f, bottomY = 0.0f, warnY = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
+};
+
+class MeterEditor::UpdateTimer : public juce::Timer
+{
+public:
+    explicit UpdateTimer (MeterEditor& e) : owner (e) {}
+    void timerCallback() override { owner.update(); }
+
+    static constexpr int intervalMs = 33;
+
+    MeterEditor& owner;
+};
+
+} // namespace mtr

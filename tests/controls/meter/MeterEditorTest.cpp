@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "controls/meter/MeterEditor.h"
+#include "tests/controls/meter/FakeMeterSource.h"
+
+using mtr::MeterEditor;
+using meter_test::FakeMeterSource;
+
+namespace
+{
+// Editors on a renderer whose window never reaches the screen: the bars lay out and take
+// their values; nothing is drawn on the GPU.
+class MeterEditorTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<MeterEditor> makeEditor (FakeMeterSource& source, int width = 100, int height = 200)
+    {
+        auto e = std::make_unique<MeterEditor> (manager, &source);
+        e->setBounds (0, 0, width, height);
+        e->updateTimer->stopTimer(); // the tests run the updates themselves
+        return e;
+    }
+
+    juce::Component top;
+    juce::Render3DManager manager { top };
+};
+
+std::vector<juce::Rectangle<int>> barBounds (const MeterEditor& e)
+{
+    std::vector<juce::Rectangle<int>> out;
+    for (auto* b : e.bars)
+        out.push_back (b->getBounds());
+    return out;
+}
+} // namespace
+
+TEST_F (MeterEditorTest, StartsWithoutBarsAndTheTimerRunning)
+{
+    FakeMeterSource source (2);
+    MeterEditor editor (manager, &source);
+    EXPECT_TRUE (editor.bars.isEmpty());
+    EXPECT_TRUE (editor.updateTimer->isTimerRunning());
+    EXPECT_EQ (editor.updateTimer->getTimerInterval(), 33);
+    EXPECT_EQ (editor.overallValue, -120.0f);
+    EXPECT_EQ (editor.rangeTop, 0.0f);
+    EXPECT_EQ (editor.rangeBottom, -72.0f);
+    EXPECT_EQ (editor.warnLevel, -2.0f);
+}
+
+TEST_F (MeterEditorTest, BarsStandSideBySideTwoPixelsApartWithinTheMargins)
+{
+    struct Case
+    {
+        const char* name;
+        int channels, width;
+        MeterEditor::Margins margins;
+        std::vector<juce::Rectangle<int>> bars;
+    };
+    const Case cases[] = {
+        { "three bars", 3, 100, {}, { { 0, 0, 32, 200 }, { 34, 0, 32, 200 }, { 68, 0, 32, 200 } } },
+        { "side margins", 3, 100, { 3, 3, 0, 0 }, { { 3, 0, 30, 200 }, { 35, 0, 30, 200 }, { 67, 0, 30, 200 } } },
+        { "all margins", 1, 50, { 3, 3, 5, 7 }, { { 3, 5, 44, 188 } } },
+        { "halves round to even", 2, 51, {}, { { 0, 0, 24, 200 }, { 26, 0, 24, 200 } } },
+        { "margins wider than the editor", 2, 10, { 8, 8, 0, 0 }, { { 8, 0, 0, 200 }, { 8, 0, 0, 200 } } },
+        { "negative margins ignored", 1, 40, { -5, -5, -5, -5 }, { { 0, 0, 40, 200 } } },
+        { "no channels", 0, 100, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeMeterSource source (c.channels);
+        auto editor = makeEditor (source, c.width);
+        editor->margins = c.margins;
+        editor->update();
+        EXPECT_EQ (barBounds (*editor), c.bars);
+    }
+}
+
+TEST_F (MeterEditorTest, ValuesArriveWithTheUpdateAfterTheBarsAreMade)
+{
+    FakeMeterSource source (2);
+    source.set (0, -20.0f, -15.0f, -10.0f, -6.0f);
+    source.set (1, -30.0f, -25.0f, -3.0f, -1.0f);
+    auto editor = makeEditor (source);
+
+    editor->update();
+    ASSERT_EQ (editor->bars.size(), 2);
+    EXPECT_EQ (editor->bars[0]->getValues().peak, -100.0f) << "new bars show their start values";
+    EXPECT_EQ (editor->overallValue, -120.0f) << "not refreshed by the update that made the bars";
+    EXPECT_TRUE (editor->bars[0]->isOpaque());
+
+    editor->update();
+    const auto v = editor->bars[1]->getValues();
+    EXPECT_EQ (v.loudness, -30.0f);
+    EXPECT_EQ (v.loudnessHold, -25.0f);
+    EXPECT_EQ (v.peak, -3.0f);
+    EXPECT_EQ (v.peakHold, -1.0f);
+    EXPECT_EQ (editor->overallValue, -3.0f);
+
+    // A change of channel count rebuilds the bars and keeps the overall value for that update.
+    source.channels = 1;
+    source.set (0, -20.0f, -15.0f, -40.0f, -6.0f);
+    editor->update();
+    ASSERT_EQ (editor->bars.size(), 1);
+    EXPECT_EQ (editor->bars[0]->getValues().peak, -100.0f);
+    EXPECT_EQ (editor->overallValue, -3.0f);
+    editor->update();
+    EXPECT_EQ (editor->overallValue, -40.0f);
+
+    source.channels = 0;
+    editor->update();
+    EXPECT_TRUE (editor->bars.isEmpty());
+}
+
+TEST_F (MeterEditorTest, OverallValueIsFlooredForLevelsAndCappedForGainReduction)
+{
+    FakeMeterSource level (2);
+    level.set (0, -120.0f, -120.0f, -120.0f, -120.0f);
+    level.set (1, -130.0f, -130.0f, -110.0f, -110.0f);
+    auto levelEditor = makeEditor (level);
+    levelEditor->update();
+    levelEditor->update();
+    EXPECT_EQ (levelEditor->overallValue, -96.0f);
+
+    FakeMeterSource reduction (2, true);
+    reduction.set (0, 0.0f, 0.0f, -4.5f, -6.0f);
+    reduction.set (1, 0.0f, 0.0f, -2.0f, -3.0f);
+    auto reductionEditor = makeEditor (reduction);
+    reductionEditor->update();
+    reductionEditor->update();
+    EXPECT_TRUE (reductionEditor->bars[0]->isGainReduction);
+    EXPECT_EQ (reductionEditor->overallValue, -4.5f) << "the deepest reduction";
+    reduction.set (0, 0.0f, 0.0f, 3.0f, 0.0f);
+    reduction.set (1, 0.0f, 0.0f, 1.0f, 0.0f);
+    reductionEditor->update();
+    EXPECT_EQ (reductionEditor->overallValue, 0.0f);
+}
+
+TEST_F (MeterEditorTest, SourcesWithMoreThanSixChannelsShowTheFirstSix)
+{
+    FakeMeterSource source (8);
+    for (int c = 0; c < 6; ++c)
+        source.set (c, -40.0f, -30.0f, -20.0f - (float) c, -10.0f);
+    auto editor = makeEditor (source, 200);
+    editor->update();
+    editor->update();
+    ASSERT_EQ (editor->bars.size(), 6);
+    EXPECT_EQ (editor->bars[5]->getValues().peak, -25.0f);
+    EXPECT_EQ (editor->overallValue, -20.0f);
+}
+
+TEST_F (MeterEditorTest, ValuesNoSourceWroteStartAtTheFloor)
+{
+    for (const bool gainReduction : { false, true })
+    {
+        SCOPED_TRACE (gainReduction ? "gain reduction" : "level");
+        FakeMeterSource source (1, gainReduction);
+        source.writes = false; // like a level meter that was never prepared
+        auto editor = makeEditor (source);
+        editor->update();
+        editor->update();
+        EXPECT_EQ (source.reads, 2);
+        const auto v = editor->bars[0]->getValues();
+        const auto floor = gainReduction ? 0.0f : -100.0f;
+        EXPECT_EQ (v.loudness, floor);
+        EXPECT_EQ (v.peak, floor);
+        EXPECT_EQ (v.peakHold, floor);
+        EXPECT_EQ (editor->overallValue, gainReduction ? 0.0f : -96.0f);
+
+        // Nothing is drawn for them.
+        const auto plan = editor->bars[0]->plan (v, 200.0f);
+        EXPECT_TRUE (plan.peakBand.isEmpty());
+        EXPECT_TRUE (plan.peakHoldMarker.isEmpty());
+        EXPECT_FALSE (plan.over);
+    }
+}
+
+TEST_F (MeterEditorTest, BandsMarkersAndTheOverIndicator)
+{
+    FakeMeterSource source (1);
+    auto editor = makeEditor (source);
+    editor->update();
+    auto& bar = *editor->bars[0];
+    const float h = 144.0f; // 2 pixels per dB over 0 to -72
+
+    EXPECT_FLOAT_EQ (bar.levelToY (0.0f, h), 0.0f);
+    EXPECT_FLOAT_EQ (bar.levelToY (-72.0f, h), h);
+    EXPECT_FLOAT_EQ (bar.levelToY (-36.0f, h), 72.0f);
+
+    using Values = MeterEditor::LevelBar::Values;
+    const auto plan = bar.plan (Values { -30.0f, -24.0f, -12.0f, -6.0f }, h);
+    EXPECT_EQ (plan.peakBand, juce::Range<float> (24.0f, h));
+    EXPECT_EQ (plan.loudnessBand, juce::Range<float> (60.0f, h));
+    EXPECT_EQ (plan.peakHoldMarker, juce::Range<float> (12.0f, 15.0f));
+    EXPECT_EQ (plan.loudnessHoldMarker, juce::Range<float> (48.0f, 51.0f));
+    EXPECT_FALSE (plan.over);
+
+    struct OverCase { float peakHold; bool lit; };
+    for (const auto& c : { OverCase { -2.0f, true }, OverCase { -2.01f, false }, OverCase { 3.0f, true }, OverCase { -100.0f, false } })
+        EXPECT_EQ (bar.plan (Values { -100.0f, -100.0f, -100.0f, c.peakHold }, h).over, c.lit) << c.peakHold;
+
+    // At or below the range's bottom: no band, no marker.
+    const auto silent = bar.plan (Values { -72.0f, -80.0f, -72.0f, -90.0f }, h);
+    EXPECT_TRUE (silent.peakBand.isEmpty() && silent.loudnessBand.isEmpty());
+    EXPECT_TRUE (silent.peakHoldMarker.isEmpty() && silent.loudnessHoldMarker.isEmpty());
+
+    // The owner's range moves the mapping.
+    editor->rangeTop = 6.0f;
+    editor->rangeBottom = -18.0f;
+    EXPECT_FLOAT_EQ (bar.levelToY (-6.0f, 240.0f), 120.0f);
+}
+
+TEST_F (MeterEditorTest, GainReductionHangsFromTheTop)
+{
+    FakeMeterSource source (1, true);
+    auto editor = makeEditor (source);
+    editor->update();
+    auto& bar = *editor->bars[0];
+    using Values = MeterEditor::LevelBar::Values;
+
+    const auto plan = bar.plan (Values { 0.0f, 0.0f, -9.0f, -18.0f }, 144.0f);
+    EXPECT_EQ (plan.peakBand, juce::Range<float> (0.0f, 18.0f));
+    EXPECT_EQ (plan.peakHoldMarker, juce::Range<float> (33.0f, 36.0f));
+    EXPECT_FALSE (plan.over);
+
+    const auto none = bar.plan (Values { 0.0f, 0.0f, 0.0f, 0.0f }, 144.0f);
+    EXPECT_TRUE (none.peakBand.isEmpty()) << "0 dB of reduction draws no band";
+    EXPECT_TRUE (none.peakHoldMarker.isEmpty());
+}
+
+TEST_F (MeterEditorTest, PaintsTheBackgroundAndTheBarFrames)
+{
+    FakeMeterSource source (1);
+    auto editor = makeEditor (source, 20, 40);
+    editor->update();
+
+    auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (snapshot.getPixelAt (10, 20).getAlpha(), 0) << "transparent background paints nothing";
+
+    editor->backgroundColour = juce::Colour (0xff202830);
+    editor->margins = { 3, 3, 0, 0 };
+    editor->resized();
+    snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (snapshot.getPixelAt (1, 20).getARGB(), 0xff202830u);
+
+    const auto base = juce::Colour (0xff202830);
+    const auto& bar = *editor->bars[0];
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (3, 0, 14, 40));
+    EXPECT_EQ (snapshot.getPixelAt (3, 20).getARGB(), base.darker (0.2f).getARGB()) << "left edge";
+    EXPECT_EQ (snapshot.getPixelAt (10, 0).getARGB(), base.darker (0.2f).getARGB()) << "top edge";
+    EXPECT_EQ (snapshot.getPixelAt (16, 20).getARGB(), base.brighter (0.15f).getARGB()) << "right edge";
+    EXPECT_EQ (snapshot.getPixelAt (10, 39).getARGB(), base.brighter (0.15f).getARGB()) << "bottom edge";
+    EXPECT_EQ (snapshot.getPixelAt (10, 20).getAlpha(), 0) << "the inside is the GPU's";
+}
