@@ -26,6 +26,10 @@ struct BlockMaths
     // samples[i] := linear gain of (samples[i] + offsetDb): 10^(0.05 v) above -100 dB, else 0.
     static void decibelsToGains (float* samples, float offsetDb, int count) noexcept;
 
+    // The linked detector pair of stereo mode: left[i] := max(|a[i]|, link |b[i]|) and
+    // right[i] := max(link |a[i]|, |b[i]|).
+    static void linkedLevels (const float* a, const float* b, float link, float* left, float* right, int count) noexcept;
+
     // Single values through exactly the code of the block loops.
     static float levelInDecibels (float sample) noexcept;
     static float decibelsToGain (float decibels) noexcept;
