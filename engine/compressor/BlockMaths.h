@@ -6,7 +6,7 @@
 // processors; the loader picks the version the processor can run. Not under ThreadSanitizer:
 // the loader runs the version resolvers before the sanitizer's runtime is set up.
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(SORVANE_TSAN)
- #define SORVANE_WIDE_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+ #define SORVANE_WIDE_LOOP __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
  #define SORVANE_WIDE_LOOP
 #endif
