@@ -201,11 +201,10 @@ void FftAnalyser<FloatType>::pushLevel (const juce::AudioBuffer<FloatType>& buff
         levelFifo.finishedWrite (size1 + size2);
     }
 
+    // Each read fills the first levelChannels channels of levelBlock whole, and only those are
+    // measured: nothing needs clearing first.
     while (levelFifo.getNumReady() >= levelBlockSize)
     {
-        if (! levelBlock.hasBeenCleared())
-            levelBlock.clear();
-
         int start1, size1, start2, size2;
         levelFifo.prepareToRead (levelBlockSize, start1, size1, start2, size2);
 

@@ -29,6 +29,14 @@ int LevelMeasurer::Client::getChannelCount() const noexcept
 
 void LevelMeasurer::process (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
+    // The message thread holds clientLock while it registers, removes or resets displays: skip
+    // this block rather than wait for it. The displays keep what they hold until they take it,
+    // so a skipped block only delays the next level. Without a display nothing is measured.
+    const juce::ScopedTryLock sl (clientLock);
+
+    if (! sl.isLocked() || clients.isEmpty())
+        return;
+
     const auto n = juce::jmin (buffer.getNumChannels(), maxChannels);
     const auto count = juce::jmin (juce::jmax (numSamples, 0), buffer.getNumSamples());
 
@@ -47,14 +55,6 @@ void LevelMeasurer::process (const juce::AudioBuffer<float>& buffer, int numSamp
                 levels[c] = 20.0f * std::log10 (peak);
         }
     }
-
-    // The message thread holds clientLock while it registers, removes or resets displays: skip
-    // this block rather than wait for it. The displays keep what they hold until they take it,
-    // so a skipped block only delays the next level.
-    const juce::ScopedTryLock sl (clientLock);
-
-    if (! sl.isLocked())
-        return;
 
     for (auto* client : clients)
     {

@@ -1,5 +1,6 @@
 #include "engine/compressor/BlockMaths.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -90,6 +91,18 @@ void BlockMaths::decibelsToGains (float* samples, float offsetDb, int count) noe
 {
     for (int i = 0; i < count; ++i)
         samples[i] = gainOf (samples[i] + offsetDb);
+}
+
+SORVANE_WIDE_LOOP
+void BlockMaths::linkedLevels (const float* a, const float* b, float link, float* left, float* right, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = std::abs (a[i]), y = std::abs (b[i]);
+        const float xLinked = x * link, yLinked = y * link;
+        left[i] = x < yLinked ? yLinked : x;
+        right[i] = xLinked < y ? y : xLinked;
+    }
 }
 
 float BlockMaths::levelInDecibels (float sample) noexcept { return levelOf (sample); }

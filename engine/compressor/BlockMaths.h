@@ -6,7 +6,7 @@
 // processors; the loader picks the version the processor can run. Not under ThreadSanitizer:
 // the loader runs the version resolvers before the sanitizer's runtime is set up.
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(SORVANE_TSAN)
- #define SORVANE_WIDE_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+ #define SORVANE_WIDE_LOOP __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
  #define SORVANE_WIDE_LOOP
 #endif
@@ -25,6 +25,10 @@ struct BlockMaths
 
     // samples[i] := linear gain of (samples[i] + offsetDb): 10^(0.05 v) above -100 dB, else 0.
     static void decibelsToGains (float* samples, float offsetDb, int count) noexcept;
+
+    // The linked detector pair of stereo mode: left[i] := max(|a[i]|, link |b[i]|) and
+    // right[i] := max(link |a[i]|, |b[i]|).
+    static void linkedLevels (const float* a, const float* b, float link, float* left, float* right, int count) noexcept;
 
     // Single values through exactly the code of the block loops.
     static float levelInDecibels (float sample) noexcept;

@@ -2,6 +2,7 @@
 
 #include "engine/compressor/BlockMaths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -72,20 +73,37 @@ void CompressorDetector::smoothBlock (CompressorDetector& first, float* a,
     __m128 deepest = _mm_set1_ps (std::numeric_limits<float>::max());
     __m128 sum = _mm_setzero_ps();
 
-    for (int i = 0; i < n; ++i)
-    {
-        const __m128d x = _mm_cvtps_pd (_mm_setr_ps (a[i], bIn[i], 0.0f, 0.0f));
-        const __m128d viaAttack = _mm_add_pd (_mm_mul_pd (attack, y), _mm_mul_pd (attackRest, x));
-        const __m128d viaRelease = _mm_add_pd (_mm_mul_pd (release, y), _mm_mul_pd (releaseRest, x));
-        const __m128d useAttack = _mm_cmpgt_pd (y, x);
-        y = _mm_or_pd (_mm_and_pd (useAttack, viaAttack), _mm_andnot_pd (useAttack, viaRelease));
+    // The targets' shares (1 - a) x of both candidates are worked out a piece ahead, so that
+    // the recursion through y is one multiply-add and a select long.
+    constexpr int piece = 64;
+    alignas (16) double attackShare[2 * piece], releaseShare[2 * piece];
 
-        const __m128 out = _mm_cvtpd_ps (y);
-        deepest = _mm_min_ps (deepest, out);
-        sum = _mm_add_ps (sum, out);
-        a[i] = _mm_cvtss_f32 (out);
-        if (second != nullptr)
-            b[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+    for (int start = 0; start < n; start += piece)
+    {
+        const int m = std::min (piece, n - start);
+        for (int j = 0; j < m; ++j)
+        {
+            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (a[start + j], bIn[start + j], 0.0f, 0.0f));
+            _mm_store_pd (attackShare + 2 * j, _mm_mul_pd (attackRest, x));
+            _mm_store_pd (releaseShare + 2 * j, _mm_mul_pd (releaseRest, x));
+        }
+
+        for (int j = 0; j < m; ++j)
+        {
+            const int i = start + j;
+            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (a[i], bIn[i], 0.0f, 0.0f));
+            const __m128d viaAttack = _mm_add_pd (_mm_mul_pd (attack, y), _mm_load_pd (attackShare + 2 * j));
+            const __m128d viaRelease = _mm_add_pd (_mm_mul_pd (release, y), _mm_load_pd (releaseShare + 2 * j));
+            const __m128d useAttack = _mm_cmpgt_pd (y, x);
+            y = _mm_or_pd (_mm_and_pd (useAttack, viaAttack), _mm_andnot_pd (useAttack, viaRelease));
+
+            const __m128 out = _mm_cvtpd_ps (y);
+            deepest = _mm_min_ps (deepest, out);
+            sum = _mm_add_ps (sum, out);
+            a[i] = _mm_cvtss_f32 (out);
+            if (second != nullptr)
+                b[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
     }
 
     alignas (16) double state[2];

@@ -137,16 +137,16 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, juce::AudioBuffe
         inputTap (main, side);
 
     runDetectorFilters (side, n);
-    copySideChain (side, n);
+    sizeDetectorPair (side.getNumChannels(), n);
 
     const float link = juce::jlimit (0.0f, 1.0f, channelLink.load());
     const int mode = sideChainMode.load();
     float published[3] = { 0.0f, 0.0f, 0.0f };
 
     if (mode == stereo)
-        processStereo (main, n, link, published);
+        processStereo (main, side, n, link, published);
     else if (mode >= midOnly && mode <= sideToMid)
-        processMidSide (main, n, mode, link, published);
+        processMidSide (main, side, n, mode, link, published);
 
     gainReduction.exchange (published[0]);
     gainReductionLeft.exchange (published[1]);
@@ -185,36 +185,20 @@ void CompressorEngine::runDetectorFilters (juce::AudioBuffer<float>& side, int n
         lowPass.process (side, numSamples);
 }
 
-void CompressorEngine::copySideChain (const juce::AudioBuffer<float>& side, int numSamples)
+void CompressorEngine::sizeDetectorPair (int channels, int numSamples)
 {
-    const int channels = side.getNumChannels();
     if (sideCopy.getNumChannels() != channels || sideCopy.getNumSamples() != numSamples)
         sideCopy.setSize (channels, numSamples, false, false, true);
-
-    for (int c = 0; c < channels; ++c)
-        sideCopy.copyFrom (c, 0, side, c, 0, numSamples);
 }
 
-void CompressorEngine::processStereo (juce::AudioBuffer<float>& main, int n, float link, float* published)
+void CompressorEngine::processStereo (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
+                                      int n, float link, float* published)
 {
-    const int needed = 2 * sideCopy.getNumChannels();
-    if (detectorBuffer.getNumChannels() < needed || detectorBuffer.getNumSamples() < n)
-        detectorBuffer.setSize (needed, n, false, false, true);
-
-    float* d0 = detectorBuffer.getWritePointer (0);
-    float* d1 = detectorBuffer.getWritePointer (1);
-    float* d2 = detectorBuffer.getWritePointer (2);
-    float* d3 = detectorBuffer.getWritePointer (3);
-    const float* s0 = sideCopy.getReadPointer (0);
-    const float* s1 = sideCopy.getReadPointer (1);
+    float* d0 = sideCopy.getWritePointer (0);
+    float* d1 = sideCopy.getWritePointer (1);
 
     // Each detector hears its own channel and the other one weighted by the link.
-    FVO::abs (d0, s0, n);
-    FVO::multiply (d1, d0, link, n);
-    FVO::abs (d2, s1, n);
-    FVO::multiply (d3, d2, link, n);
-    FVO::max (d0, d0, d3, n);
-    FVO::max (d1, d1, d2, n);
+    BlockMaths::linkedLevels (side.getReadPointer (0), side.getReadPointer (1), link, d0, d1, n);
 
     GainResult left {}, right {};
     computeGainPair (*detectorLeft, d0, *detectorRight, d1, n, left, right);
@@ -230,9 +214,10 @@ void CompressorEngine::processStereo (juce::AudioBuffer<float>& main, int n, flo
     published[2] = right.deepest;
 }
 
-void CompressorEngine::processMidSide (juce::AudioBuffer<float>& main, int n, int mode, float link, float* published)
+void CompressorEngine::processMidSide (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
+                                       int n, int mode, float link, float* published)
 {
-    const int sideChannels = sideCopy.getNumChannels();
+    const int sideChannels = side.getNumChannels();
     if (detectorBuffer.getNumChannels() < 2 * sideChannels || detectorBuffer.getNumSamples() < n)
         detectorBuffer.setSize (2 * sideChannels, n, false, false, true);
     if (midSideBuffer.getNumChannels() < sideChannels || midSideBuffer.getNumSamples() < n)
@@ -244,8 +229,8 @@ void CompressorEngine::processMidSide (juce::AudioBuffer<float>& main, int n, in
     float* d3 = detectorBuffer.getWritePointer (3);
     float* mid = midSideBuffer.getWritePointer (0);
     float* sideComponent = midSideBuffer.getWritePointer (1);
-    const float* s0 = sideCopy.getReadPointer (0);
-    const float* s1 = sideCopy.getReadPointer (1);
+    const float* s0 = side.getReadPointer (0);
+    const float* s1 = side.getReadPointer (1);
 
     FVO::add (mid, s0, s1, n);
     FVO::multiply (mid, 0.5f, n);

@@ -76,6 +76,8 @@ public:
     std::unique_ptr<CompressorDetector> detectorLeft;
     std::unique_ptr<CompressorDetector> detectorRight;
     juce::dsp::ProcessSpec spec { -1.0, 0, 0 };
+    // Working space of a block, sized to it: in stereo mode the two detector signals (levels,
+    // then gain changes, then gains); the other modes use detectorBuffer and midSideBuffer.
     juce::AudioBuffer<float> sideCopy;
     juce::AudioBuffer<float> detectorBuffer;
     juce::AudioBuffer<float> midSideBuffer;
@@ -96,9 +98,11 @@ public:
 private:
     void applySideChainLevel (juce::AudioBuffer<float>& side, int numSamples) noexcept;
     void runDetectorFilters (juce::AudioBuffer<float>& side, int numSamples);
-    void copySideChain (const juce::AudioBuffer<float>& side, int numSamples);
-    void processStereo (juce::AudioBuffer<float>& main, int numSamples, float link, float* published);
-    void processMidSide (juce::AudioBuffer<float>& main, int numSamples, int mode, float link, float* published);
+    void sizeDetectorPair (int channels, int numSamples);
+    void processStereo (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
+                        int numSamples, float link, float* published);
+    void processMidSide (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
+                         int numSamples, int mode, float link, float* published);
 
     static void computeGainPair (CompressorDetector& first, float* firstSamples,
                                  CompressorDetector& second, float* secondSamples,

@@ -1,5 +1,6 @@
 #include "engine/eq/BandFilter.h"
 #include "engine/eq/SectionDesign.h"
+#include "engine/eq/SectionRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,16 +88,7 @@ void BandFilter::prepare(const juce::dsp::ProcessSpec& newSpec)
     {
         const juce::ScopedWriteLock lock(designLock);
         spec = newSpec;
-        auto monoSpec = newSpec;
-        monoSpec.numChannels = 1;
-        for (auto& stage : stages)
-        {
-            stage.filters.removeRange((int) newSpec.numChannels, stage.filters.size());
-            while ((juce::uint32) stage.filters.size() < newSpec.numChannels)
-                stage.filters.add(new juce::dsp::IIR::Filter<float>(stage.coefficients));
-            for (auto* f : stage.filters)
-                f->prepare(monoSpec);
-        }
+        sectionStates.assign(2 * maxStages * newSpec.numChannels, 0.0f);
         numChannels.store((int) newSpec.numChannels);
     }
     design();
@@ -106,9 +98,8 @@ void BandFilter::resetStates()
 {
     const juce::ScopedWriteLock lock(designLock);
     const auto active = std::min(numStages.load(), maxStages);
-    for (size_t j = 0; j < active; ++j)
-        for (auto* f : stages[j].filters)
-            f->reset();
+    for (int ch = 0; ch < numChannels.load(); ++ch)
+        std::fill(stateOf(0, ch), stateOf(active, ch), 0.0f);
 }
 
 void BandFilter::setFrequency(float f)
@@ -145,21 +136,61 @@ void BandFilter::process(juce::AudioBuffer<float>& buffer)
         return;
 
     buffer.setNotClear();
-    const auto active = std::min(numStages.load(), maxStages);
-    const int numSamples = buffer.getNumSamples();
-    for (size_t j = 0; j < active; ++j)
-    {
-        auto& filters = stages[j].filters;
-        const int channels = std::min(buffer.getNumChannels(), filters.size());
-        jassert(channels == buffer.getNumChannels());
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            float* data = buffer.getWritePointer(ch);
-            juce::dsp::AudioBlock<float> block(&data, 1, (size_t) numSamples);
-            filters.getUnchecked(ch)->process(juce::dsp::ProcessContextReplacing<float>(block));
-        }
-    }
+    const int channels = std::min(buffer.getNumChannels(), numChannels.load());
+    jassert(channels == buffer.getNumChannels());
+    runStages(buffer.getArrayOfWritePointers(), channels, buffer.getNumSamples());
+    flushStates(channels);
 
     designLock.exitRead();
+}
+
+bool BandFilter::processPair(float* left, float* right, int numSamples, bool endsUnit)
+{
+    if (! designLock.tryEnterRead())
+        return false;
+
+    float* pair[] { left, right };
+    const int channels = std::min(2, numChannels.load());
+    runStages(pair, channels, numSamples);
+    if (endsUnit)
+        flushStates(channels);
+
+    designLock.exitRead();
+    return true;
+}
+
+void BandFilter::runStages(float* const* channels, int count, int numSamples) noexcept
+{
+    const auto active = std::min(numStages.load(), maxStages);
+    const float* coefficients[maxStages];
+    for (size_t j = 0; j < active; ++j)
+        coefficients[j] = stages[j].coefficients->getRawCoefficients();
+
+    int ch = 0;
+    for (; ch + 1 < count; ch += 2)
+    {
+        float* pair[] { channels[ch], channels[ch + 1] };
+        size_t j = 0;
+        for (; j + 1 < active; j += 2)
+            sections::runTwoSectionsOnPair(coefficients[j], coefficients[j + 1],
+                                           { stateOf(j, ch), stateOf(j, ch + 1), stateOf(j + 1, ch), stateOf(j + 1, ch + 1) },
+                                           pair, numSamples);
+        if (j < active)
+            sections::runSectionOnPair(coefficients[j], stateOf(j, ch), stateOf(j, ch + 1), pair, numSamples);
+    }
+    if (ch < count)
+        for (size_t j = 0; j < active; ++j)
+            sections::runSection(coefficients[j], stateOf(j, ch), channels[ch], numSamples);
+}
+
+void BandFilter::flushStates(int count) noexcept
+{
+    // Below 1e-8 (and not a number) a state is set to zero, so decaying tails end instead of
+    // running on in subnormal values.
+    const auto active = std::min(numStages.load(), maxStages);
+    for (int ch = 0; ch < count; ++ch)
+        for (float* v = stateOf(0, ch); v != stateOf(active, ch); ++v)
+            if (! (*v < -1.0e-8f || *v > 1.0e-8f))
+                *v = 0.0f;
 }
 } // namespace peq

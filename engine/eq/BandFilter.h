@@ -6,6 +6,7 @@
 #include <JuceHeader.h>
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace peq
 {
@@ -29,11 +30,11 @@ public:
         Plateau = 8
     };
 
-    // One section and its per-channel filters, which all share the section's coefficients.
+    // One second-order section; every channel runs it with these coefficients and its own
+    // state. The coefficients are normalised: b0, b1, b2, a1, a2.
     struct Stage
     {
         juce::dsp::IIR::Coefficients<float>::Ptr coefficients { new juce::dsp::IIR::Coefficients<float>() };
-        juce::OwnedArray<juce::dsp::IIR::Filter<float>> filters;
     };
 
     BandFilter();
@@ -57,7 +58,14 @@ public:
     void design();
 
     // Filters the buffer in place, or leaves it untouched while a design holds the lock.
+    // Tiny section states are flushed to zero at the end of each call.
     void process(juce::AudioBuffer<float>& buffer);
+
+    // Filters a channel pair in place, both channels side by side (the same results as
+    // process). The states are flushed only when `endsUnit` is set, so a caller that splits
+    // its units into several calls gets the results of one call per unit. Returns false, with
+    // the samples untouched, while a design holds the lock.
+    bool processPair(float* left, float* right, int numSamples, bool endsUnit);
 
     static bool typeHasGain(int t) { return t == Peak || t == LowShelf || t == HighShelf || t == TiltShelf || t == Plateau; }
 
@@ -79,6 +87,13 @@ public:
 
 private:
     double currentSampleRate() const;
+    float* stateOf(size_t stage, int channel) noexcept { return sectionStates.data() + 2 * ((size_t) channel * maxStages + stage); }
+    void runStages(float* const* channels, int numChannels, int numSamples) noexcept;
+    void flushStates(int count) noexcept;
+
+    // Two values (the transposed direct form's two delays) per channel and section, channel
+    // by channel; sized in prepare for spec.numChannels.
+    std::vector<float> sectionStates;
 
     JUCE_DECLARE_NON_COPYABLE(BandFilter)
 };

@@ -2,6 +2,8 @@
 #include "engine/eq/constants/EqConstants.h"
 #include "product/processor/band_params/BandParameters.h"
 
+#include <cstring>
+
 namespace peq
 {
 namespace
@@ -147,7 +149,7 @@ ProEqProcessor<SampleType>::ProEqProcessor(juce::AudioProcessorValueTreeState& p
                                            juce::AudioProcessorValueTreeState& viewTree)
     : parameters(&parameterTree), view(&viewTree)
 {
-    workingBuffer.clear();
+    delayLine.clear();
 
     // Apply every band parameter's layout default, whatever the tree holds now; the owner
     // writes its starting bands through the controller afterwards.
@@ -174,10 +176,13 @@ void ProEqProcessor<SampleType>::prepare(double sampleRate, int maximumBlockSize
 {
     // The unit loop needs at least one sample per unit.
     unitLength = std::max(1, (int) (0.001 * sampleRate));
+    delayLength = unitLength >= 2 ? unitLength : 0;
+    unitPhase = 0;
 
-    unitDelay.hostSpec = { sampleRate, (juce::uint32) maximumBlockSize, 4 };
-    unitDelay.prepare(unitLength);
-    workingBuffer.setSize(4, maximumBlockSize, false, false, true);
+    delayLine.setSize(2, std::max(1, delayLength));
+    delayLine.clear();
+    delayTail.setSize(1, std::max(1, delayLength));
+    monoPartner.setSize(1, std::max(1, maximumBlockSize), false, false, true);
 
     const juce::dsp::ProcessSpec bandSpec { sampleRate, (juce::uint32) unitLength, 2 };
     for (auto& band : bands)
@@ -205,11 +210,57 @@ void ProEqProcessor<SampleType>::reset()
 }
 
 template <typename SampleType>
-void ProEqProcessor<SampleType>::processBand(BandState& band, juce::AudioBuffer<SampleType>& signal)
+void ProEqProcessor<SampleType>::delayByOneUnit(SampleType* x, int channel, int n) noexcept
 {
-    if (! band.used.load() || band.off.load())
+    const int d = delayLength;
+    if (d == 0)
         return;
-    band.audioFilter.process(signal);
+
+    auto* line = delayLine.getWritePointer(channel);
+    auto* tail = delayTail.getWritePointer(0);
+    constexpr auto size = sizeof(SampleType);
+
+    if (n >= d)
+    {
+        std::memcpy(tail, x + n - d, (size_t) d * size);
+        std::memmove(x + d, x, (size_t) (n - d) * size);
+        std::memcpy(x, line, (size_t) d * size);
+        std::memcpy(line, tail, (size_t) d * size);
+    }
+    else
+    {
+        std::memcpy(tail, x, (size_t) n * size);
+        std::memcpy(x, line, (size_t) n * size);
+        std::memmove(line, line + n, (size_t) (d - n) * size);
+        std::memcpy(line + d - n, tail, (size_t) n * size);
+    }
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::runBands(SampleType* left, SampleType* right, int n) noexcept
+{
+    BandFilter* active[numBands];
+    int count = 0;
+    for (auto& band : bands)
+        if (band.used.load() && ! band.off.load())
+            active[count++] = &band.audioFilter;
+
+    if (count == 0)
+    {
+        unitPhase = (int) (((juce::int64) unitPhase + n) % unitLength);
+        return;
+    }
+
+    // In pieces that end where the units end, each band after the other.
+    for (int done = 0; done < n;)
+    {
+        const int piece = std::min(n - done, unitLength - unitPhase);
+        const bool endsUnit = unitPhase + piece == unitLength;
+        for (int b = 0; b < count; ++b)
+            active[b]->processPair(left + done, right + done, piece, endsUnit);
+        unitPhase = endsUnit ? 0 : unitPhase + piece;
+        done += piece;
+    }
 }
 
 template <typename SampleType>
@@ -235,46 +286,33 @@ void ProEqProcessor<SampleType>::process(juce::AudioBuffer<SampleType>& buffer)
 {
     const int channels = buffer.getNumChannels();
     const int n = buffer.getNumSamples();
-    if (channels < 1)
+    if (channels < 1 || n < 1)
         return;
 
-    // Channels 0-1 of the working buffer carry the pair to filter, 2-3 an unfiltered copy of it
-    // for the analysers' side input.
-    workingBuffer.setSize(4, n, false, false, true);
-    if (n >= 1)
-    {
-        workingBuffer.copyFrom(0, 0, buffer, 0, 0, n);
-        workingBuffer.copyFrom(1, 0, buffer, channels >= 2 ? 1 : 0, 0, n);
-        workingBuffer.copyFrom(2, 0, workingBuffer, 0, 0, n);
-        workingBuffer.copyFrom(3, 0, workingBuffer, 1, 0, n);
-    }
-
-    unitDelay.inputFifo.push(workingBuffer, n);
-
-    auto& unit = unitDelay.workBuffer;
-    while (unitDelay.inputFifo.getNumReady() >= unitLength)
-    {
-        unitDelay.inputFifo.pop(unit, unitLength);
-
-        SampleType* mainChannels[] { unit.getWritePointer(0), unit.getWritePointer(1) };
-        SampleType* sideChannels[] { unit.getWritePointer(2), unit.getWritePointer(3) };
-        juce::AudioBuffer<SampleType> mainUnit(mainChannels, 2, unitLength);
-        const juce::AudioBuffer<SampleType> sideUnit(sideChannels, 2, unitLength);
-
-        feedAnalysersBeforeBands(mainUnit, sideUnit);
-        for (auto& band : bands)
-            processBand(band, mainUnit);
-        feedAnalysersAfterBands(mainUnit);
-
-        unitDelay.outputFifo.push(unit, unitLength);
-    }
-
-    unitDelay.outputFifo.pop(workingBuffer, n);
-
-    // Only the filtered pair goes back; channels beyond it keep what the caller put there.
-    buffer.copyFrom(0, 0, workingBuffer, 0, 0, n);
+    // The pair is filtered where it lies; a mono channel's partner is a copy of it.
+    SampleType* left = buffer.getWritePointer(0);
+    SampleType* right = nullptr;
     if (channels >= 2)
-        buffer.copyFrom(1, 0, workingBuffer, 1, 0, n);
+    {
+        right = buffer.getWritePointer(1);
+    }
+    else
+    {
+        if (monoPartner.getNumSamples() < n)
+            monoPartner.setSize(1, n, false, false, true); // only for blocks beyond the prepared size
+        right = monoPartner.getWritePointer(0);
+        std::memcpy(right, left, (size_t) n * sizeof(SampleType));
+    }
+
+    delayByOneUnit(left, 0, n);
+    delayByOneUnit(right, 1, n);
+
+    SampleType* pairChannels[] { left, right };
+    const juce::AudioBuffer<SampleType> pair(pairChannels, 2, n);
+
+    feedAnalysersBeforeBands(pair, pair);
+    runBands(left, right, n);
+    feedAnalysersAfterBands(pair);
 }
 
 template class ProEqProcessor<float>;

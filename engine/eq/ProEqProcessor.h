@@ -1,5 +1,7 @@
 // The side-chain equaliser's signal object: three parameter-driven bands that filter the
-// detector pair in units of one millisecond, with the analysers fed before and after the bands.
+// detector pair, delayed by one unit of one millisecond, with the analysers fed before and
+// after the bands. The bands' states are flushed at the end of every unit, so the output does
+// not depend on the host's block size.
 // It follows the band parameters of the product's tree "params" and the equaliser's view
 // parameters of "otherState" through two listeners.
 #pragma once
@@ -8,7 +10,6 @@
 #include "engine/analysers/ConflictAnalyzer.h"
 #include "engine/analysers/PrePostFFTAnalyzer.h"
 #include "engine/eq/BandState.h"
-#include "engine/eq/FifoDelay.h"
 
 #include <JuceHeader.h>
 #include <array>
@@ -62,15 +63,17 @@ public:
 
     void handleAsyncUpdate() override {}
 
-    // Sizes the unit delay for one-millisecond units and prepares the band filters for them.
+    // Sizes the one-unit delay for one-millisecond units (silent again) and prepares the band
+    // filters for them.
     void prepare(double sampleRate, int maximumBlockSize);
 
     // Clears the audio filters' states (the display filters keep theirs) and the analyser
     // channels; the in/out channels then report new (empty) data so displays redraw.
     void reset();
 
-    // Filters the first two channels of the buffer in place, delayed by one unit; a mono buffer
-    // is filtered as a pair of equal channels. Further channels are left as they are.
+    // Filters the first two channels of the buffer in place, delayed by one unit (no delay for
+    // units of one sample); a mono buffer is filtered as a pair of equal channels. Further
+    // channels are left as they are.
     void process(juce::AudioBuffer<SampleType>& buffer);
 
     // Samples per unit (one millisecond) of the last preparation.
@@ -78,8 +81,6 @@ public:
 
     std::array<BandState, numBands> bands;
     std::array<std::atomic<int>, numBands> routing {}; // 0 Stereo; no routing parameter exists here
-    juce::AudioBuffer<SampleType> workingBuffer { 4, 441 };
-    FifoDelay unitDelay { 1 };
     std::array<float, 800> summedResponse {}; // used only by the editor's summing thread
     PrePostFFTAnalyzer<SampleType> inOutAnalyzer;   // input, output and side spectra
     ConflictAnalyzer<SampleType> conflictAnalyzer;  // output against side input
@@ -90,12 +91,22 @@ public:
     std::unique_ptr<FiltersAttach> filtersAttach;
 
 private:
-    void processBand(BandState& band, juce::AudioBuffer<SampleType>& signal);
+    void delayByOneUnit(SampleType* samples, int channel, int numSamples) noexcept;
+    void runBands(SampleType* left, SampleType* right, int numSamples) noexcept;
     void feedAnalysersBeforeBands(const juce::AudioBuffer<SampleType>& mainUnit,
                                   const juce::AudioBuffer<SampleType>& sideUnit);
     void feedAnalysersAfterBands(const juce::AudioBuffer<SampleType>& mainUnit);
 
     int unitLength = 1;
+    int delayLength = 0; // unitLength, or 0 for units of one sample
+    int unitPhase = 0;   // samples of the current unit already filtered
+
+    // Audio thread only (sized in prepare): the last delayLength samples of each channel of the
+    // pair, a block's last samples while they wait to become that, and the partner of a mono
+    // channel.
+    juce::AudioBuffer<SampleType> delayLine { 2, 1 };
+    juce::AudioBuffer<SampleType> delayTail { 1, 1 };
+    juce::AudioBuffer<SampleType> monoPartner { 1, 1 };
 
     JUCE_DECLARE_NON_COPYABLE(ProEqProcessor)
 };

@@ -61,6 +61,8 @@ void MeterProcessor<FloatType>::prepare (int channels, int /*blockSize*/, double
     if (! rateIsUsable)
         return;   // nothing can be measured without a sample rate
 
+    pollIntervalMs = juce::jlimit (5, 50, juce::roundToInt (analysisBlockSize * 1000.0 / rate / 4.0));
+
     startThread (juce::Thread::Priority::low);
     prepared = true;
 }
@@ -178,7 +180,7 @@ void MeterProcessor<FloatType>::pushMeterFifo (const juce::AudioBuffer<FloatType
 template <typename FloatType>
 void MeterProcessor<FloatType>::notifyIfBlockReady() noexcept
 {
-    if (prepared.load() && getNumQueued() >= blockSize)
+    if (prepared.load() && getNumQueued() >= 2 * blockSize)
         notify();
 }
 
@@ -267,8 +269,10 @@ void MeterProcessor<FloatType>::run()
 {
     while (! threadShouldExit())
     {
-        analyseNextBlock();
-        wait (-1);
+        while (! threadShouldExit() && analyseNextBlock())
+        {
+        }
+        wait (pollIntervalMs.load());
     }
 }
 

@@ -13,7 +13,8 @@ namespace mtr
 
 /** Level meter of a signal: the audio thread copies blocks into a lock-free FIFO, the meter's
     own thread "meter_calc" measures 4096 samples at a time and runs the ballistics, and the
-    display polls the result through readState. */
+    display polls the result through readState. The meter thread looks at the FIFO four times
+    per block's worth of audio, so the audio thread normally never has to wake it. */
 template <typename FloatType>
 class MeterProcessor : public IMeterProcessor, public juce::Thread
 {
@@ -38,7 +39,8 @@ public:
 
     /** Audio thread: copies the block into the FIFO (dropped whole when it does not fit). */
     void pushMeterFifo (const juce::AudioBuffer<FloatType>& buffer, int channels) noexcept;
-    /** Audio thread: wakes the meter thread when a whole analysis block is queued. */
+    /** Audio thread: wakes the meter thread early when it has fallen two analysis blocks
+        behind (it polls the FIFO on its own otherwise). */
     void notifyIfBlockReady() noexcept;
 
     int getNumQueued() const noexcept;
@@ -68,6 +70,7 @@ private:
     std::atomic<float> sampleRate { 0.0f };
     std::atomic<int> numChannels { 1 };
     int blockSize = 2048;
+    std::atomic<int> pollIntervalMs { 20 };
 
     std::unique_ptr<MeterLevelCalculator> loudness;
     std::unique_ptr<MeterBallistics> ballistics;

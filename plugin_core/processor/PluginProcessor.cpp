@@ -106,6 +106,9 @@ PluginProcessor::PluginProcessor(const LayoutHook& createPluginParameters)
     // preparation and the pending update both apply it.)
     publishCurrentTargets();
 
+    for (auto& entry : parameterRamps)
+        rampList.push_back(&entry.second);
+
     inLevelRamp = findRamp(keys::inLevel);
     outLevelRamp = findRamp(keys::outLevel);
     bypassValue = parameters.getRawParameterValue(keys::bypass);
@@ -189,8 +192,8 @@ void PluginProcessor::publishCurrentTargets()
 
 void PluginProcessor::pullRampTargets() noexcept
 {
-    for (auto& entry : parameterRamps)
-        entry.second.pullTarget();
+    for (auto* entry : rampList)
+        entry->pullTarget();
 }
 
 float PluginProcessor::parameterValueToGain(const juce::String& parameterID, float plainValue)

@@ -213,6 +213,8 @@ public:
     // One entry per parameter of "params", made at construction; never changes shape, so
     // lookups need no lock. Ordered by parameter ID.
     std::map<juce::String, ParamRamp> parameterRamps;
+    // The same entries in a flat list, for the audio thread's walk at every block start.
+    std::vector<ParamRamp*> rampList;
 
     juce::String productName;
     juce::String currentPresetUid;

@@ -68,6 +68,9 @@ private:
     void installTaps(CompressorEngine& engine);
     void inputTap(CompressorEngine* engine, juce::AudioBuffer<float>& sideChain);
     void routeInput(int numSamples, bool externalSideChain);
+    // Side chain for a block whose main pair is processed in the host's buffer; false (and
+    // nothing done) for layouts that need the main pair routed from a copy of the input.
+    bool routeInPlace(juce::AudioBuffer<float>& buffer, int numSamples, bool externalSideChain);
 
     // Sizes the block buffers for the largest block the host announced.
     void allocateBlockBuffers(int maximumBlockSize);

@@ -67,6 +67,25 @@ void SorvaneProcessor::routeInput(int numSamples, bool externalSideChain)
     }
 }
 
+bool SorvaneProcessor::routeInPlace(juce::AudioBuffer<float>& buffer, int numSamples, bool externalSideChain)
+{
+    // The usual case: a stereo main bus at the start of the host's buffer. The main pair is
+    // then processed where it lies and only the side chain needs a buffer of its own.
+    const auto* mainBus = getBus(true, 0);
+    if (mainBus == nullptr || mainBus->getCurrentLayout() != juce::AudioChannelSet::stereo()
+        || buffer.getNumChannels() < 2 || getChannelIndexInProcessBlockBuffer(true, 0, 0) != 0)
+        return false;
+
+    int sideOffset = 0;
+    const auto* sideBus = getBus(true, 1);
+    if (externalSideChain && sideBus != nullptr && sideBus->isEnabled()
+        && sideBus->getCurrentLayout() == juce::AudioChannelSet::stereo())
+        sideOffset = getChannelIndexInProcessBlockBuffer(true, 1, 0);
+
+    copyChannels(sideChainBuffer, buffer, sideOffset, 2, numSamples);
+    return true;
+}
+
 void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int numSamples = buffer.getNumSamples();
@@ -83,33 +102,46 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     // The block buffers are allocated in preparation for the announced maximum block size, so
     // these resizes only change the working size; a host that sends a larger block gets a new
     // allocation here.
-    if (inputCopy.getNumSamples() < numSamples || inputCopy.getNumChannels() < numChannels)
-        inputCopy.setSize(juce::jmax(2, numChannels), numSamples, false, false, true);
-    clearIfNeeded(inputCopy);
-    for (int channel = 0; channel < juce::jmin(numChannels, inputCopy.getNumChannels()); ++channel)
-        inputCopy.copyFrom(channel, 0, buffer, channel, 0, numSamples);
-
     if (mainBuffer.getNumSamples() != numSamples || mainBuffer.getNumChannels() != 2)
         mainBuffer.setSize(2, numSamples, false, false, true);
     if (sideChainBuffer.getNumSamples() != numSamples || sideChainBuffer.getNumChannels() != 2)
         sideChainBuffer.setSize(2, numSamples, false, false, true);
 
-    if (inLevelRamp != nullptr)
-        inLevelRamp->ramp.applyGain(inputCopy, numSamples);
-
     const bool standalone = juce::JUCEApplicationBase::createInstance != nullptr;
     const bool externalSideChain = ! standalone && externalSideChainParameter != nullptr
                                    && externalSideChainParameter->load() > 0.5f;
-    routeInput(numSamples, externalSideChain);
+
+    // The main pair: the first two channels of the host's buffer, or (for other layouts) the
+    // block buffer it is routed into from a copy of the input.
+    juce::AudioBuffer<float>* main = &mainBuffer;
+    float* hostPair[] { buffer.getWritePointer(0), numChannels >= 2 ? buffer.getWritePointer(1) : nullptr };
+    juce::AudioBuffer<float> inPlace(hostPair, numChannels >= 2 ? 2 : 1, numSamples);
+
+    if (inLevelRamp != nullptr)
+        inLevelRamp->ramp.applyGain(buffer, numSamples);
+
+    if (routeInPlace(buffer, numSamples, externalSideChain))
+    {
+        main = &inPlace;
+    }
+    else
+    {
+        if (inputCopy.getNumSamples() < numSamples || inputCopy.getNumChannels() < numChannels)
+            inputCopy.setSize(juce::jmax(2, numChannels), numSamples, false, false, true);
+        clearIfNeeded(inputCopy);
+        for (int channel = 0; channel < juce::jmin(numChannels, inputCopy.getNumChannels()); ++channel)
+            inputCopy.copyFrom(channel, 0, buffer, channel, 0, numSamples);
+        routeInput(numSamples, externalSideChain);
+    }
 
     if (dryBuffer.getNumSamples() != numSamples || dryBuffer.getNumChannels() != 2)
         dryBuffer.setSize(2, numSamples, false, false, true);
     for (int channel = 0; channel < 2; ++channel)
-        dryBuffer.copyFrom(channel, 0, mainBuffer, channel, 0, numSamples);
+        dryBuffer.copyFrom(channel, 0, *main, channel, 0, numSamples);
 
     const bool rateSupported = sampleRateSupported.load();
     if (! rateSupported)
-        clearIfNeeded(mainBuffer);
+        clearIfNeeded(*main);
 
     // A host-bypassed block still runs the engine (with a silent detector, so its meters fall
     // back) but outputs the dry signal.
@@ -128,9 +160,9 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     {
         const juce::ScopedLock lock(processorLock);
         if (rateSupported && engine != nullptr)
-            engine->process(mainBuffer, sideChainBuffer);
+            engine->process(*main, sideChainBuffer);
         else
-            clearIfNeeded(mainBuffer);
+            clearIfNeeded(*main);
     }
 
     if (bypassedByHost)
@@ -139,7 +171,7 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
             dryWetRamp->ramp.skip(numSamples);
         bypassRamp.skip(numSamples);
         for (int channel = 0; channel < 2; ++channel)
-            mainBuffer.copyFrom(channel, 0, dryBuffer, channel, 0, numSamples);
+            main->copyFrom(channel, 0, dryBuffer, channel, 0, numSamples);
     }
     else
     {
@@ -153,7 +185,7 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
                     const float m = mix.getNextValue() * 0.01f;
                     for (int channel = 0; channel < 2; ++channel)
                     {
-                        auto* wet = mainBuffer.getWritePointer(channel);
+                        auto* wet = main->getWritePointer(channel);
                         wet[i] = m * wet[i] + (1.0f - m) * dryBuffer.getSample(channel, i);
                     }
                 }
@@ -162,7 +194,7 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
             {
                 for (int channel = 0; channel < 2; ++channel)
                 {
-                    auto* wet = mainBuffer.getWritePointer(channel);
+                    auto* wet = main->getWritePointer(channel);
                     juce::FloatVectorOperations::multiply(wet, m, numSamples);
                     juce::FloatVectorOperations::addWithMultiply(wet, dryBuffer.getReadPointer(channel), 1.0f - m, numSamples);
                 }
@@ -170,19 +202,20 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
         }
 
         if (bypassRamp.isSmoothing())
-            crossfadeBypass(mainBuffer, numSamples);
+            crossfadeBypass(*main, numSamples);
         else if (bypassRamp.getCurrentValue() <= 0.0f)
         {
             for (int channel = 0; channel < 2; ++channel)
-                mainBuffer.copyFrom(channel, 0, dryBuffer, channel, 0, numSamples);
+                main->copyFrom(channel, 0, dryBuffer, channel, 0, numSamples);
         }
     }
 
     // Output gain, measurers and analysers as in the base's block.
-    finishBlock(mainBuffer, numSamples);
+    finishBlock(*main, numSamples);
 
-    for (int channel = 0; channel < juce::jmin(2, numChannels); ++channel)
-        buffer.copyFrom(channel, 0, mainBuffer, channel, 0, numSamples);
+    if (main != &inPlace)
+        for (int channel = 0; channel < juce::jmin(2, numChannels); ++channel)
+            buffer.copyFrom(channel, 0, mainBuffer, channel, 0, numSamples);
     for (int channel = 2; channel < juce::jmin(numChannels, getTotalNumOutputChannels()); ++channel)
         buffer.clear(channel, 0, numSamples);
 }
