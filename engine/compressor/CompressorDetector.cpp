@@ -27,6 +27,10 @@ void CompressorDetector::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     attackCoefficient = coefficientFor (attackTime, sampleRate);
     releaseCoefficient = coefficientFor (releaseTime, sampleRate);
 
+    // The envelopes carry over, unless a value that is not a finite number got into them.
+    if (! (std::isfinite (peakEnvelope) && std::isfinite (powerEnvelope)))
+        peakEnvelope = powerEnvelope = 0.0;
+
     gainState = 0.0;
     makeUpWeight = 0.03;
     makeUpKeep = 0.97;

@@ -15,8 +15,8 @@ public:
     CompressorDetector (const CompressorDetector&) = delete;
     CompressorDetector& operator= (const CompressorDetector&) = delete;
 
-    // Takes the sample rate and restarts the gain and make-up smoothing; the envelopes, the
-    // times and the flags carry over.
+    // Takes the sample rate and restarts the gain and make-up smoothing; the envelopes (unless
+    // they are not finite), the times and the flags carry over.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
     void setAttackTime (double seconds) noexcept;

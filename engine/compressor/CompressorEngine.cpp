@@ -44,6 +44,14 @@ void updateProgrammeDependentTiming (CompressorDetector& d, const float* s, int 
         }
     }
 
+    // A sample that is not a finite number leaves the envelopes so for good: they restart from
+    // the next block's first sample, and this block's times are not taken over.
+    if (! (std::isfinite (peak) && std::isfinite (power)))
+    {
+        d.peakEnvelope = d.powerEnvelope = 0.0;
+        return;
+    }
+
     d.peakEnvelope = peak;
     d.powerEnvelope = power;
 
@@ -183,6 +191,12 @@ void CompressorEngine::runDetectorFilters (juce::AudioBuffer<float>& side, int n
         highPass.process (side, numSamples);
     else if (lowPassOn)
         lowPass.process (side, numSamples);
+
+    // A filter that took in a value that is not a finite number restarts from silence.
+    if (highPassOn)
+        clearNonFiniteHistory (highPass);
+    if (lowPassOn)
+        clearNonFiniteHistory (lowPass);
 }
 
 void CompressorEngine::sizeDetectorPair (int channels, int numSamples)

@@ -198,3 +198,14 @@ void resetDetectorFilter (DetectorFilter& filter) noexcept
     juce::FloatVectorOperations::clear (filter.y1.getRawDataPointer(), filter.y1.size());
     juce::FloatVectorOperations::clear (filter.y2.getRawDataPointer(), filter.y2.size());
 }
+
+void clearNonFiniteHistory (DetectorFilter& filter) noexcept
+{
+    double total = 0.0;
+    for (auto* history : { &filter.x1, &filter.x2, &filter.y1, &filter.y2 })
+        for (const auto value : *history)
+            total += value * 0.0;  // 0 for every finite value, NaN for NaN and infinity
+
+    if (total != 0.0)
+        resetDetectorFilter (filter);
+}

@@ -34,3 +34,7 @@ private:
 
 // Clears the history of every channel the filter holds.
 void resetDetectorFilter (DetectorFilter& filter) noexcept;
+
+// Clears the whole history when any of it is not a finite number (once per block: the filter's
+// own loops stay free of checks).
+void clearNonFiniteHistory (DetectorFilter& filter) noexcept;

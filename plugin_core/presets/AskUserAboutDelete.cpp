@@ -42,11 +42,19 @@ void PluginPresetManager::AskUserAboutDelete::okClicked()
         if (! m->findPresetByUid(presetUid, info) || ! info.isUser)
             return;
 
+        // The file goes first: a preset that could not be deleted stays selected and loaded,
+        // and the user is told.
+        if (info.file == juce::File() || info.file.isDirectory() || ! info.file.deleteFile())
+        {
+            if (PresetFileDialogs::showWarning)
+                PresetFileDialogs::showWarning("Delete error!",
+                                               "Unable to delete file '" + info.file.getFileName() + "'");
+            return;
+        }
+
         const int neighbour = info.itemId < m->getItemCount() ? info.itemId + 1 : info.itemId - 1;
         m->loadPreset(neighbour);
-
-        if (info.file != juce::File() && ! info.file.isDirectory() && info.file.deleteFile())
-            m->rescanPresets();
+        m->rescanPresets();
     });
 }
 

@@ -31,13 +31,8 @@ juce::String itemTagName(int itemId)
 // compare equal. Falls back to the path itself when it cannot be resolved.
 juce::String canonicalPath(const juce::File& folder)
 {
-    if (char* resolved = ::realpath(folder.getFullPathName().toRawUTF8(), nullptr))
-    {
-        juce::String path = juce::CharPointer_UTF8(resolved);
-        std::free(resolved);
-        return path;
-    }
-    return folder.getFullPathName();
+    const auto resolved = getResolvedPath(folder);
+    return resolved.isNotEmpty() ? resolved : folder.getFullPathName();
 }
 
 juce::String displayName(const juce::XmlElement& node)

@@ -139,8 +139,7 @@ bool PluginPresetManager::savePresetAs(juce::WeakReference<PluginPresetManager> 
 
     target.folder.createDirectory();
     auto& processor = manager->processor;
-    const auto file = target.folder.getNonexistentChildFile(juce::File::createLegalFileName(target.name),
-                                                            processor.getPresetFileExtension(), true);
+    const auto file = getNonexistentPresetFile(target.folder, target.name, processor.getPresetFileExtension());
 
     auto element = makePresetXml(processor, makePresetUid(file.getFullPathName()), target.name);
     element->setAttribute(keys::isUser, "1");
@@ -221,7 +220,7 @@ void PluginPresetManager::filesDropped(const juce::StringArray& paths)
         const auto name = makeUniquePresetName(storedName);
         element->setAttribute(keys::presetName, name);
 
-        const auto target = userFolder.getNonexistentChildFile(juce::File::createLegalFileName(name), extension, true);
+        const auto target = getNonexistentPresetFile(userFolder, name, extension);
 
         // A clashing uid is replaced by one made from the new file's path. Should that clash
         // too (a user preset moved by hand), numbered variants are tried; the import of this

@@ -2,11 +2,13 @@
 
 #include "plugin_core/processor/ParameterValueCheck.h"
 #include "plugin_core/processor/PluginProcessor.h"
+#include "plugin_core/processor/XmlDocumentLimits.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "plugin_core/resources/SettingsOptions.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace cmn
@@ -45,6 +47,41 @@ juce::String makePresetUid(const juce::String& text)
          + hex.substring(16, 20) + "-" + hex.substring(20, 32) + "}";
 }
 
+juce::File getChildFileNamed(const juce::File& folder, const juce::String& relativePath)
+{
+    // getChildFile takes a leading "~" for the home folder; behind "./" it is a plain character.
+    return folder.getChildFile(relativePath.startsWithChar('~') ? "./" + relativePath : relativePath);
+}
+
+juce::File getNonexistentPresetFile(const juce::File& folder, const juce::String& name, const juce::String& extension)
+{
+    auto prefix = juce::File::createLegalFileName(name);
+    if (prefix.startsWithChar('~'))
+        prefix = "./" + prefix;
+    return folder.getNonexistentChildFile(prefix, extension, true);
+}
+
+juce::String getResolvedPath(const juce::File& file)
+{
+    auto existing = file;
+    juce::String rest;
+    while (! existing.exists() && ! existing.isSymbolicLink())
+    {
+        const auto parent = existing.getParentDirectory();
+        if (parent == existing)
+            break;
+        rest = "/" + existing.getFileName() + rest;
+        existing = parent;
+    }
+
+    char* resolved = ::realpath(existing.getFullPathName().toRawUTF8(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    juce::String path = juce::CharPointer_UTF8(resolved);
+    std::free(resolved);
+    return (path == "/" ? juce::String() : path) + rest;
+}
+
 bool isInterestedInFileDrag(PluginProcessor& processor, const juce::StringArray& paths)
 {
     const auto extension = processor.getPresetFileExtension();
@@ -58,7 +95,7 @@ std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file)
 {
     if (! file.existsAsFile())
         return nullptr;
-    return juce::XmlDocument::parse(file);
+    return parseXmlFileWithinLimits(file);
 }
 
 void sanitisePresetElement(PluginProcessor& processor, juce::XmlElement& element)
@@ -102,9 +139,13 @@ PresetSaveTarget resolvePresetSaveTarget(const juce::File& userFolder, const juc
     }
 
     for (int i = 0; i < tokens.size() - 1; ++i)
-        target.folder = target.folder.getChildFile(tokens[i]);
+        target.folder = getChildFileNamed(target.folder, tokens[i]);
 
-    if (target.folder != userFolder && ! target.folder.isAChildOf(userFolder))
+    // Compared once symbolic links are resolved: a link inside "User" may lead anywhere.
+    const auto resolvedUser = getResolvedPath(userFolder);
+    const auto resolvedFolder = getResolvedPath(target.folder);
+    if (resolvedUser.isEmpty() || resolvedFolder.isEmpty()
+        || (resolvedFolder != resolvedUser && ! resolvedFolder.startsWith(resolvedUser + "/")))
         return target;
 
     target.valid = true;

@@ -20,10 +20,25 @@ juce::File getUserPresetFolder();
 // with lower-case hex digits; the same text always gives the same uid.
 juce::String makePresetUid(const juce::String& text);
 
+// The file or folder `relativePath` below `folder`. Unlike juce::File::getChildFile, a path
+// that starts with "~" names an ordinary child ("~Warm"), not the home folder.
+juce::File getChildFileNamed(const juce::File& folder, const juce::String& relativePath);
+
+// A preset file for `name` in `folder` that does not exist yet: the name made legal for the
+// file system, then "(2)", "(3)", ... before the extension when that is taken. A leading "~"
+// is an ordinary character here as well.
+juce::File getNonexistentPresetFile(const juce::File& folder, const juce::String& name, const juce::String& extension);
+
+// The full path with every symbolic link resolved, as far as the path exists; the part that
+// does not exist yet is appended as it is. Empty when an existing part cannot be resolved (a
+// dangling link, no permission).
+juce::String getResolvedPath(const juce::File& file);
+
 // True when at least one of the paths carries the processor's preset extension (any case).
 bool isInterestedInFileDrag(PluginProcessor& processor, const juce::StringArray& paths);
 
-// Parses a preset file as one whole XML document; null when it cannot be read or parsed.
+// Parses a preset file as one whole XML document; null when it cannot be read or parsed, or
+// is too large or too deeply nested to be a preset (see XmlDocumentLimits).
 std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file);
 
 // Applies the stored-value check to every parameter attribute of a preset element: an
@@ -42,7 +57,7 @@ struct PresetSaveTarget
 // Splits a typed name at "/" (a backslash counts as "/", a "/" between single quotes does not
 // split, blank tokens are dropped): the last token is the preset name, the tokens before it
 // are subfolders below `userFolder`. Tokens "." and "..", and anything that would lead out of
-// `userFolder`, make the target invalid.
+// `userFolder` once symbolic links are resolved, make the target invalid.
 PresetSaveTarget resolvePresetSaveTarget(const juce::File& userFolder, const juce::String& typedName);
 
 // The platform message boxes of the preset file code. Tests replace them; each runs on the

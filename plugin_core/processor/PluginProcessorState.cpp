@@ -3,6 +3,7 @@
 #include "plugin_core/processor/PluginProcessor.h"
 
 #include "plugin_core/processor/ParameterValueCheck.h"
+#include "plugin_core/processor/XmlDocumentLimits.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ namespace
 
     // Parses a state document: magic, 32-bit little-endian text length, UTF-8 text, zero byte.
     // A document that is too short, carries another magic, has no text, claims more text than
-    // it holds or whose text is not UTF-8 yields nothing.
+    // it holds, whose text is not UTF-8 or is too large or too deeply nested yields nothing.
     std::unique_ptr<juce::XmlElement> parseStateDocument(const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= headerSize)
@@ -33,16 +34,13 @@ namespace
         if (length == 0 || length > static_cast<juce::uint32>(sizeInBytes - headerSize))
             return {};
 
-        // The text must be well-formed UTF-8: JUCE's string code miscounts malformed sequences
-        // and can write past its buffers. The check runs on a zero-padded copy, since it may
-        // look a few bytes past a truncated sequence at the end.
-        juce::MemoryBlock text(static_cast<size_t>(length) + 8, true);
-        std::memcpy(text.getData(), bytes + headerSize, length);
-        const auto* utf8 = static_cast<const char*>(text.getData());
-        if (! juce::CharPointer_UTF8::isValidString(utf8, static_cast<int>(length)))
+        // The text must be well-formed UTF-8 (JUCE's string code miscounts malformed sequences
+        // and can write past its buffers) and small and flat enough for the recursive parser.
+        const auto* text = bytes + headerSize;
+        if (checkXmlDocumentLimits(text, length).failed())
             return {};
 
-        return juce::parseXML(juce::String::fromUTF8(utf8, static_cast<int>(length)));
+        return juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(::strnlen(text, length))));
     }
 
     // The n-th child element, text nodes not counted.

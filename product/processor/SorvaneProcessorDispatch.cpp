@@ -178,8 +178,12 @@ void SorvaneProcessor::handlePrepareToPlay(double sampleRate, int maximumBlockSi
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax(0, maximumBlockSize),
                                         (juce::uint32) juce::jmin(channelsOf(getBus(true, 0)), channelsOf(getBus(false, 0))) };
 
-    installTaps(*normalEngine);
-    normalEngine->prepare(spec);
+    {
+        // The message thread sets the engines' times and curves under this lock.
+        const juce::ScopedLock lock(processorLock);
+        installTaps(*normalEngine);
+        normalEngine->prepare(spec);
+    }
 
     if (eqController != nullptr)
     {
@@ -191,8 +195,11 @@ void SorvaneProcessor::handlePrepareToPlay(double sampleRate, int maximumBlockSi
     scOutputMeter->prepare(2, maximumBlockSize, sampleRate);
     grMeter->prepare(2, maximumBlockSize, sampleRate);
 
-    installTaps(*easyEngine);
-    easyEngine->prepare(spec);
+    {
+        const juce::ScopedLock lock(processorLock);
+        installTaps(*easyEngine);
+        easyEngine->prepare(spec);
+    }
 
     for (const auto* id : compressorParameterIds)
         if (const auto* value = parameters.getRawParameterValue(id))

@@ -4,7 +4,9 @@
 
 #include "engine/compressor/CompressorEngine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -207,4 +209,71 @@ TEST (CompressorDetector, PrepareRestartsSmoothingButKeepsEnvelopesAndTimes)
     EXPECT_EQ (d.attackTime, attack);
     EXPECT_NEAR (d.attackCoefficient, std::exp (-1.0 / (attack * 96000.0)), 1.0e-12);
     EXPECT_NEAR (d.releaseCoefficient, std::exp (-1.0 / (0.14 * 96000.0)), 1.0e-12);
+}
+
+// 256 samples at 0.5 and then 256 at 1, from fresh envelopes (seeded with the first sample,
+// 0.5). In the first half P and Q both move from 0.5 towards 0.25 and stay equal: q = 1.
+// In the second half every squared sample is above k P + (1 - k) 1 (P is below 1), so P = 1,
+// while Q_j = 1 - (1 - Q0) k^j: q_j = 1 / Q_j, attack_j = 0.16 Q_j, release_j = 1.84 Q_j.
+TEST (CompressorDetector, ProgrammeDependentTimingOfATwoLevelBlock)
+{
+    auto engine = preparedEngine();
+    auto& d = *engine->detectorLeft;
+    d.setAutoAttack (true);
+    d.setAutoRelease (true);
+
+    const int half = 256;
+    std::vector<float> s (2 * half, 0.5f);
+    std::fill (s.begin() + half, s.end(), 1.0f);
+    CompressorEngine::computeGain (d, s.data(), (int) s.size());
+
+    const double k = std::exp (-1.0 / (0.2 * rate));
+    const double q0 = 0.25 + 0.25 * std::pow (k, half);
+    const double sumOfQ = half - (1.0 - q0) * k * (1.0 - std::pow (k, half)) / (1.0 - k);
+    const double meanAttack = (0.16 * half + 0.16 * sumOfQ) / (2 * half);
+    const double meanRelease = (1.84 * half + 1.84 * sumOfQ) / (2 * half);
+
+    EXPECT_NEAR (d.attackTime, meanAttack, 1.0e-12);
+    EXPECT_NEAR (d.releaseTime, meanRelease, 1.0e-12);
+    EXPECT_NEAR (d.attackTime, 0.12, 1.0e-4);  // about halfway between the two halves' 0.16 and 0.08
+    EXPECT_NEAR (d.peakEnvelope, 1.0, 1.0e-12);
+    EXPECT_NEAR (d.powerEnvelope, 1.0 - (1.0 - q0) * std::pow (k, half), 1.0e-12);
+}
+
+// A sample that is not a finite number must not leave the envelopes, and through them the
+// times, spoilt: the next block starts the envelopes afresh.
+TEST (CompressorDetector, NonFiniteSampleRestartsTheEnvelopesAfterItsBlock)
+{
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        auto engine = preparedEngine();
+        auto& d = *engine->detectorLeft;
+        d.setAutoAttack (true);
+        d.setAutoRelease (true);
+
+        auto s = constantBlock (0.5f);
+        CompressorEngine::computeGain (d, s.data(), (int) s.size());
+        ASSERT_NEAR (d.attackTime, 0.16, 1.0e-9);
+
+        s = constantBlock (0.5f);
+        s[100] = bad;
+        CompressorEngine::computeGain (d, s.data(), (int) s.size());
+        EXPECT_TRUE (std::isfinite (d.peakEnvelope) && std::isfinite (d.powerEnvelope)) << bad;
+        EXPECT_TRUE (std::isfinite (d.gainState)) << bad;
+        EXPECT_NEAR (d.attackTime, 0.16, 1.0e-9) << bad;  // the spoilt block's times are not taken
+        EXPECT_NEAR (d.releaseTime, 1.84, 1.0e-9) << bad;
+
+        s = constantBlock (0.5f);
+        CompressorEngine::computeGain (d, s.data(), (int) s.size());
+        EXPECT_NEAR (d.attackTime, 0.16, 1.0e-9) << bad;
+        EXPECT_NEAR (d.releaseTime, 1.84, 1.0e-9) << bad;
+        EXPECT_GT (d.attackCoefficient, 0.99) << bad;
+
+        // Envelopes spoilt from outside are cleared by a preparation.
+        d.peakEnvelope = bad;
+        engine->prepare ({ rate, 512, 2 });
+        EXPECT_EQ (d.peakEnvelope, 0.0) << bad;
+        EXPECT_EQ (d.powerEnvelope, 0.0) << bad;
+    }
 }

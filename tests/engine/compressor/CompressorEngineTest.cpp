@@ -5,6 +5,7 @@
 #include "engine/compressor/CompressorEngine.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -541,4 +542,97 @@ TEST (CompressorEngine, MidSideWithoutReductionRebuildsTheMainSignal)
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < blockSize; ++i)
             ASSERT_NEAR (main.getSample (c, i), input.getSample (c, i), 1.0e-7f) << c << ":" << i;
+}
+
+// The easy mode's engine (automatic attack, release and make-up) on a 1 kHz sine at 0.5, the
+// side chain fed from the main signal. One sample that is not a finite number must not spoil
+// the detectors: from the block after it on, the output and the published reduction match an
+// engine that never saw it.
+TEST (CompressorEngine, OneNonFiniteSampleSpoilsAtMostItsOwnBlock)
+{
+    struct Row { const char* what; float bad; bool vocalBand; };
+    const Row rows[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), false },
+        { "infinity", std::numeric_limits<float>::infinity(), false },
+        { "-infinity", -std::numeric_limits<float>::infinity(), false },
+        { "NaN, vocal band", std::numeric_limits<float>::quiet_NaN(), true },
+        { "infinity, vocal band", std::numeric_limits<float>::infinity(), true },
+    };
+
+    const auto configure = [] (CompressorEngine& e, bool vocalBand) {
+        e.prepare ({ rate, (juce::uint32) blockSize, 2 });
+        e.setThreshold (-20.0f);
+        e.setRatio (4.0f);
+        e.setAutoMakeUp (true);
+        for (auto* d : { e.detectorLeft.get(), e.detectorRight.get() })
+        {
+            d->setAutoAttack (true);
+            d->setAutoRelease (true);
+        }
+        if (vocalBand)
+        {
+            e.setDetectorHighPass (150.0);
+            e.setDetectorLowPass (5000.0);
+        }
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        CompressorEngine spoilt, clean;
+        configure (spoilt, row.vocalBand);
+        configure (clean, row.vocalBand);
+
+        const int blocks = 200, badBlock = 100;
+        juce::AudioBuffer<float> main (2, blockSize), side (2, blockSize), cleanMain (2, blockSize), cleanSide (2, blockSize);
+        float peakAfter = 0.0f, cleanPeakAfter = 0.0f;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto t = (double) (b * blockSize + i) / rate;
+                const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t));
+                for (auto* buffer : { &main, &side, &cleanMain, &cleanSide })
+                {
+                    buffer->setSample (0, i, v);
+                    buffer->setSample (1, i, v);
+                }
+            }
+            if (b == badBlock)
+            {
+                main.setSample (0, 17, row.bad);
+                side.setSample (0, 17, row.bad);
+            }
+
+            spoilt.process (main, side);
+            clean.process (cleanMain, cleanSide);
+
+            if (b > badBlock)
+            {
+                for (auto* d : { spoilt.detectorLeft.get(), spoilt.detectorRight.get() })
+                {
+                    ASSERT_TRUE (std::isfinite (d->peakEnvelope) && std::isfinite (d->powerEnvelope)) << b;
+                    ASSERT_TRUE (std::isfinite (d->gainState) && std::isfinite (d->makeUpState)) << b;
+                    ASSERT_GT (d->attackTime, 0.0) << b;  // the envelopes restart; times of 0 follow every sample
+                    ASSERT_GT (d->releaseTime, 0.0) << b;
+                }
+                for (auto* filter : { &spoilt.highPass, &spoilt.lowPass })
+                    for (auto* history : { &filter->x1, &filter->x2, &filter->y1, &filter->y2 })
+                        for (auto v : *history)
+                            ASSERT_TRUE (std::isfinite (v)) << b;
+
+                ASSERT_LT (spoilt.gainReduction.load(), -0.5f) << b;
+                // Once the restarted envelopes have settled (0.2 s), the two engines agree.
+                if (b > badBlock + 60)
+                    EXPECT_NEAR (spoilt.gainReduction.load(), clean.gainReduction.load(), 0.05f) << b;
+            }
+            if (b >= blocks - 20)
+            {
+                peakAfter = std::max (peakAfter, main.getMagnitude (0, 0, blockSize));
+                cleanPeakAfter = std::max (cleanPeakAfter, cleanMain.getMagnitude (0, 0, blockSize));
+            }
+        }
+        EXPECT_NEAR (peakAfter, cleanPeakAfter, 0.005f);
+    }
 }

@@ -35,9 +35,18 @@ TEST (ScrollGestureState, FollowsGesturePhases)
     }
 }
 
+ScrollGestureState* scrollGestureStateOfOtherUnit();
+void scrollEventInOtherUnit (int phase);
+
 TEST (ScrollGestureState, OneSharedStatePerProcess)
 {
     ASSERT_NE (scrollGestureState, nullptr);
-    EXPECT_EQ (scrollGestureState, scrollGestureState);
+    EXPECT_EQ (scrollGestureState, scrollGestureStateOfOtherUnit());
     EXPECT_FALSE (scrollGestureState->isScrolling);
+
+    // An event fed in one unit is seen in the other.
+    scrollEventInOtherUnit (ScrollGestureState::phaseBegan);
+    EXPECT_TRUE (scrollGestureState->isScrolling);
+    scrollGestureState->scrollEventOccurred (ScrollGestureState::phaseEnded);
+    EXPECT_FALSE (scrollGestureStateOfOtherUnit()->isScrolling);
 }

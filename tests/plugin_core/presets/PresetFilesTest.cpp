@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "tests/support/XmlStructureMutations.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 using namespace presettest;
@@ -120,7 +122,7 @@ TEST_P(PresetSaveAs, WritesTheUserPresetWhereTheNameSays)
 
     ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), c.typed, nullptr));
 
-    const auto file = userFolder().getChildFile(c.relativeFile);
+    const auto file = cmn::getChildFileNamed(userFolder(), c.relativeFile);
     ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
     const auto xml = cmn::readPresetFile(file);
     ASSERT_NE(xml, nullptr);
@@ -144,7 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveAsCase { "  //Tight//  ", "Tight.ovsv_preset", "Tight" },
                       SaveAsCase { " / /  ", ".ovsv_preset", "" },
                       SaveAsCase { "Wa:rm?", "Warm.ovsv_preset", "Wa:rm?" },
-                      SaveAsCase { "Set/'A/B'", "Set/'AB'.ovsv_preset", "'A/B'" }));
+                      SaveAsCase { "Set/'A/B'", "Set/'AB'.ovsv_preset", "'A/B'" },
+                      // A leading "~" is an ordinary character, not the home folder.
+                      SaveAsCase { "~Warm", "~Warm.ovsv_preset", "~Warm" },
+                      SaveAsCase { "Drums/~Kick", "Drums/~Kick.ovsv_preset", "~Kick" },
+                      SaveAsCase { "~/~", "~/~.ovsv_preset", "~" }));
+
+TEST_F(PresetFiles, TildeNamesStayInsideTheUserFolder)
+{
+    makeManager();
+    ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), "~Warm", nullptr));
+    ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), "~Warm", nullptr));
+    EXPECT_TRUE(userFolder().getChildFile("./~Warm(2).ovsv_preset").existsAsFile());
+    EXPECT_EQ(countFilesBelow(userFolder()), 2);
+    EXPECT_EQ(countFilesBelow(home), 2);
+}
 
 TEST_F(PresetFiles, SavingATakenNameNumbersTheFileWithoutAsking)
 {
@@ -191,6 +207,36 @@ INSTANTIATE_TEST_SUITE_P(Names, PresetPathTraversal,
                          ::testing::Values("../Evil", "..", "a/../../Evil", "./Evil", "a\\..\\..\\..\\Evil",
                                            "'x/../../..'/Evil", "Set/ .. /Evil", "Drums/.."));
 
+// A symbolic link inside "User" that leads elsewhere is followed before the inside check.
+TEST_F(PresetFiles, SaveAsThroughALinkOutOfTheUserFolderWritesNothing)
+{
+    makeManager();
+    const auto outside = home.getChildFile("outside");
+    ASSERT_TRUE(outside.createDirectory().wasOk());
+    ASSERT_TRUE(userFolder().createDirectory().wasOk());
+    ASSERT_EQ(::symlink(outside.getFullPathName().toRawUTF8(),
+                        userFolder().getChildFile("away").getFullPathName().toRawUTF8()),
+              0);
+    // A link that stays inside is an ordinary folder.
+    ASSERT_TRUE(userFolder().getChildFile("Real").createDirectory().wasOk());
+    ASSERT_EQ(::symlink(userFolder().getChildFile("Real").getFullPathName().toRawUTF8(),
+                        userFolder().getChildFile("alias").getFullPathName().toRawUTF8()),
+              0);
+
+    for (const auto* typed : { "away/Evil", "away/deeper/Evil" })
+    {
+        warnings.clear();
+        EXPECT_FALSE(cmn::PluginPresetManager::savePresetAs(manager.get(), typed, nullptr)) << typed;
+        EXPECT_EQ(countFilesBelow(outside), 0) << typed;
+        EXPECT_FALSE(outside.getChildFile("deeper").exists()) << typed;
+        ASSERT_EQ(warnings.size(), 1) << typed;
+        EXPECT_TRUE(warnings[0].startsWith("Invalid preset name")) << warnings[0];
+    }
+
+    EXPECT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), "alias/Fine", nullptr));
+    EXPECT_TRUE(userFolder().getChildFile("Real/Fine.ovsv_preset").existsAsFile());
+}
+
 TEST(PresetSaveTarget, ResolvesInsideTheUserFolderOnly)
 {
     const juce::File user("/tmp/p/User");
@@ -201,6 +247,8 @@ TEST(PresetSaveTarget, ResolvesInsideTheUserFolderOnly)
         { "", true, "/tmp/p/User", "" },
         { "A/../C", false, "", "" },
         { "/etc/passwd", true, "/tmp/p/User/etc", "passwd" },
+        { "~/x", true, "/tmp/p/User/~", "x" },
+        { "~root/x", true, "/tmp/p/User/~root", "x" },
     };
     for (const auto& c : cases)
     {
@@ -292,4 +340,34 @@ TEST_F(PresetFiles, ImportReplacesClashingUidsAndAlwaysEnds)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getStringAttribute("preset_name"), "Name(1)");
     EXPECT_EQ(again->getStringAttribute("uid"), cmn::makePresetUid(userFolder().getChildFile("Name(1).ovsv_preset").getFullPathName()));
+}
+
+TEST_F(PresetFiles, ImportOfATildeNameLandsInTheUserFolder)
+{
+    makeManager();
+    const auto dropped = writePreset(home.getChildFile("in/~Kick.ovsv_preset"), presetAttributes("~Kick", "{K}"));
+    manager->filesDropped({ dropped.getFullPathName() });
+
+    const auto imported = cmn::readPresetFile(userFolder().getChildFile("./~Kick.ovsv_preset"));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->getStringAttribute("preset_name"), "~Kick");
+    pumpUntil([&] { return processor.currentPresetUid == "{K}"; });
+    EXPECT_EQ(combo->getText(), "~Kick");
+}
+
+// A file too deeply nested or too large to be a preset is imported like any other file that
+// does not parse: an element with only a name.
+TEST_F(PresetFiles, ImportOfAnOversizedDocumentKeepsOnlyAName)
+{
+    makeManager();
+    const auto deep = home.getChildFile("in/deep.ovsv_preset");
+    ASSERT_TRUE(deep.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE(deep.replaceWithText("<OV_Sorvane preset_name=\"Deep\">" + sorvane_test::nestedElements(30000)
+                                     + "</OV_Sorvane>"));
+    manager->filesDropped({ deep.getFullPathName() });
+
+    const auto imported = cmn::readPresetFile(userFolder().getChildFile("dropped_preset.ovsv_preset"));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->getNumAttributes(), 1);
+    EXPECT_EQ(imported->getNumChildElements(), 0);
 }

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "tests/support/XmlStructureMutations.h"
+
 #include <unistd.h>
 
 using namespace presettest;
@@ -81,6 +83,26 @@ TEST_F(PresetManager, UnreadableFileIsListedUnnamedAndLoadsNothing)
     EXPECT_EQ(processor.param("threshold")->getValue(), before);
     EXPECT_EQ(processor.currentPresetUid,
               cmn::makePresetUid(presetFolder().getChildFile("broken.ovsv_preset").getFullPathName()));
+}
+
+// Documents that would crash or stall the recursive XML parser are refused unread: the
+// manager builds, and they are listed like any file that does not parse.
+TEST_F(PresetManager, OversizedDocumentsAreListedUnnamed)
+{
+    presetFolder().createDirectory();
+    presetFolder().getChildFile("deep.ovsv_preset")
+        .replaceWithText("<OV_Sorvane preset_name=\"Deep\">" + sorvane_test::nestedElements(30000) + "</OV_Sorvane>");
+    juce::MemoryOutputStream many;
+    many << "<OV_Sorvane preset_name=\"Many\"";
+    for (int i = 0; i < 200000; ++i)
+        many << " a" << i << "=\"0\"";
+    many << "/>";
+    presetFolder().getChildFile("many.ovsv_preset").replaceWithData(many.getData(), many.getDataSize());
+    writePreset(presetFolder().getChildFile("fine.ovsv_preset"), presetAttributes("Fine", "{fine}"));
+
+    makeManager();
+    EXPECT_EQ(manager->getItemCount(), 4);
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "(Unnamed preset)", "(Unnamed preset)", "Fine" }));
 }
 
 TEST_F(PresetManager, SymbolicLinkCycleIsNotFollowedTwice)

@@ -164,3 +164,25 @@ TEST_F(PresetQuestions, DeleteLoadsTheNeighbourAndRemovesOnlyUserPresets)
     EXPECT_EQ(warmId, manager->getItemCount() + 1); // the highest id: the lower neighbour was loaded
     EXPECT_EQ(processor.currentPresetUid, "{factory}");
 }
+
+TEST_F(PresetQuestions, DeleteThatFailsIsReportedAndKeepsTheSelection)
+{
+    manager->loadPreset(idOfName("Warm"));
+    const int warmId = idOfName("Warm");
+    ASSERT_TRUE(pumpUntil([&] { return combo->getSelectedId() == warmId; }));
+
+    // Something else now stands where the preset file was and cannot be deleted as a file.
+    ASSERT_TRUE(warmFile.deleteFile());
+    ASSERT_TRUE(warmFile.getChildFile("keep").create().wasOk());
+
+    auto* question = new Manager::AskUserAboutDelete(editor.get(), manager.get(), "{warm}");
+    cmn::FullClientDialog::launch(editor.get(), "Delete Preset", question, { true, true });
+    question->okButton.triggerClick();
+
+    ASSERT_TRUE(pumpUntil([&] { return ! warnings.isEmpty(); }));
+    drainMessages();
+    EXPECT_EQ(warnings, juce::StringArray({ "Delete error!: Unable to delete file 'Warm.ovsv_preset'" }));
+    EXPECT_EQ(processor.currentPresetUid, "{warm}");
+    EXPECT_EQ(combo->getSelectedId(), warmId);
+    EXPECT_EQ(combo->getText(), "Warm");
+}

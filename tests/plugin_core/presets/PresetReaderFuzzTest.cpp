@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "tests/support/XmlStructureMutations.h"
+
 using namespace presettest;
 
 namespace
@@ -57,7 +59,9 @@ TEST_F(PresetReaderFuzz, MutatedPresetFilesNeverCrashOrProduceBadValues)
     presetFolder().createDirectory();
     for (int i = 0; i < 60; ++i)
     {
-        auto text = original;
+        // Values and characters, or structure: repeated, missing and deeper elements, more
+        // attributes, deep nesting, padding.
+        auto text = random.nextInt(3) == 0 ? sorvane_test::mutateXmlStructure(*base, random) : original;
         for (int m = 0; m < 1 + random.nextInt(3); ++m)
             text = mutate(random, text);
         presetFolder().getChildFile("fuzz" + juce::String(i) + ".ovsv_preset").replaceWithText(text);

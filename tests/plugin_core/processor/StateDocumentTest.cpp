@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tests/plugin_core/processor/TestProcessor.h"
+#include "tests/support/XmlStructureMutations.h"
 
 namespace
 {
@@ -183,6 +184,16 @@ TEST(StateDocument, DamagedDocumentsChangeNothing)
         { "not xml", rawDocument("this is not a state") },
         { "malformed UTF-8", withBytes([](juce::MemoryBlock& b) { b[60] = (char) 0xff; }) },
         { "unclosed root", rawDocument("<state><params>") },
+        // Would crash the recursive parser with a stack overflow, or stall it for minutes.
+        { "30,000 levels", rawDocument("<state>" + sorvane_test::nestedElements(30000) + "</state>") },
+        { "200,000 attributes", rawDocument([] {
+              juce::MemoryOutputStream text;
+              text << "<state><params";
+              for (int i = 0; i < 200000; ++i)
+                  text << " a" << i << "=\"0\"";
+              text << "/></state>";
+              return text.toString();
+          }()) },
     };
 
     for (const auto& c : cases)

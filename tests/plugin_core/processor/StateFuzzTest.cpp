@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tests/plugin_core/processor/TestProcessor.h"
+#include "tests/support/XmlStructureMutations.h"
 
 namespace
 {
@@ -24,6 +25,16 @@ juce::MemoryBlock seedDocument()
     juce::MemoryBlock block;
     p.getStateInformation(block);
     return block;
+}
+
+juce::MemoryBlock documentOfText(const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt(0x21324356);
+    out.writeInt((int) text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte(0);
+    return out.getMemoryBlock();
 }
 
 // Replaces the text of one randomly chosen quoted attribute value.
@@ -48,14 +59,14 @@ juce::MemoryBlock replaceValue(const juce::MemoryBlock& doc, juce::Random& rng)
 
     const auto pair = rng.nextInt(quotes.size() / 2) * 2;
     const auto replacement = replacements[rng.nextInt((int) std::size(replacements))];
-    const auto mutated = text.substring(0, quotes[pair] + 1) + replacement + text.substring(quotes[pair + 1]);
+    return documentOfText(text.substring(0, quotes[pair] + 1) + replacement + text.substring(quotes[pair + 1]));
+}
 
-    juce::MemoryOutputStream out;
-    out.writeInt(0x21324356);
-    out.writeInt((int) mutated.getNumBytesAsUTF8());
-    out << mutated;
-    out.writeByte(0);
-    return out.getMemoryBlock();
+// Repeated, missing and deeper elements, more attributes, deep nesting and padding.
+juce::MemoryBlock mutateStructure(const juce::MemoryBlock& seed, juce::Random& rng)
+{
+    const auto root = juce::AudioProcessor::getXmlFromBinary(seed.getData(), (int) seed.getSize());
+    return documentOfText(sorvane_test::mutateXmlStructure(*root, rng));
 }
 
 juce::MemoryBlock mutateBytes(const juce::MemoryBlock& doc, juce::Random& rng)
@@ -111,7 +122,8 @@ TEST(StateFuzz, MutatedDocumentsNeverCrashOrLeakNonFiniteValues)
 
     for (int iteration = 0; iteration < 3000; ++iteration)
     {
-        auto document = rng.nextBool() ? replaceValue(seed, rng) : mutateBytes(seed, rng);
+        const auto kind = rng.nextInt(3);
+        auto document = kind == 0 ? replaceValue(seed, rng) : kind == 1 ? mutateBytes(seed, rng) : mutateStructure(seed, rng);
         if (rng.nextInt(4) == 0)
             document = mutateBytes(replaceValue(document, rng), rng);
 

@@ -1,6 +1,9 @@
 #include "tests/product/processor/ProcessorFixture.h"
 #include "tests/support/MessagePump.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace sorvane_test;
 
 namespace
@@ -184,4 +187,33 @@ TEST(ProcessorState, ShowPlotsAttributeAndUndo)
     EXPECT_TRUE(processor.getManualUrl().endsWith("doc/ov-sorvane-manual.pdf"));
     EXPECT_EQ(processor.getAnalyserFlags(), 35);
     EXPECT_EQ(processor.getLogoResourceId(), 1);
+}
+
+// The engines are prepared under the processor's lock, which the message thread holds while
+// it sets their times: the two never run into each other (checked under ThreadSanitizer).
+TEST_F(ProcessorFixture, PreparationHoldsTheLockTheParameterChangesTake)
+{
+    prepare(48000.0);
+    std::atomic<bool> done { false };
+    std::thread preparer([&] {
+        for (int i = 0; i < 20; ++i)
+            processor->handlePrepareToPlay(i % 2 == 0 ? 96000.0 : 48000.0, 512);
+        done = true;
+    });
+
+    float attack = 1.0f;
+    while (! done.load())
+    {
+        processor->applyParameter("attack", attack);
+        processor->applyParameter("release", 10.0f * attack);
+        attack = attack >= 100.0f ? 1.0f : attack + 1.0f;
+    }
+    preparer.join();
+
+    processor->applyParameter("attack", 10.0f);
+    for (auto* d : { processor->normalEngine->detectorLeft.get(), processor->normalEngine->detectorRight.get() })
+    {
+        EXPECT_EQ(d->sampleRate, 48000.0);
+        EXPECT_NEAR(d->attackCoefficient, std::exp(-1.0 / (0.01 * 48000.0)), 1.0e-12);
+    }
 }
