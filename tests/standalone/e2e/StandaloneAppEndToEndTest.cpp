@@ -244,7 +244,10 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
         const auto shot = desktop.capture(window);
         if (shot.isValid())
         {
-            juce::File dir(SORVANE_SCREENSHOT_DIR);
+            // Into the build folder; scripts/screenshots points this at docs/screenshots to
+            // refresh the committed picture.
+            const auto* chosen = std::getenv("SORVANE_SCREENSHOT_DIR");
+            juce::File dir(chosen != nullptr && *chosen != 0 ? chosen : SORVANE_SCREENSHOT_DIR);
             dir.createDirectory();
             juce::FileOutputStream out(dir.getChildFile("standalone.png"));
             if (out.openedOk())
