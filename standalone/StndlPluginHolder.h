@@ -101,8 +101,9 @@ public:
     void checkAudioDevice();
     bool isAudioDeviceLost() const noexcept { return deviceLost; }
 
-    // The sample rates the processor works at.
-    juce::Range<double> getSupportedSampleRates() const;
+    // The sample rates the processor works at (the framework processor's own; any rate for
+    // other processors).
+    virtual juce::Range<double> getSupportedSampleRates() const;
 
     static constexpr int stateWriteIntervalMs = 1000;
 
