@@ -5,6 +5,7 @@
 #include "standalone/SettingsComponent.h"
 #include "standalone/StndlSettingsFile.h"
 #include "plugin_core/processor/PluginProcessor.h"
+#include "plugin_core/processor/XmlDocumentLimits.h"
 
 namespace cmn
 {
@@ -72,7 +73,7 @@ void StndlPluginHolder::init(bool enableAudioInput, const juce::String& preferre
     std::unique_ptr<juce::XmlElement> savedSetup;
     if (settings != nullptr)
     {
-        savedSetup = juce::parseXML(settings->getValue(audioSetupKey));
+        savedSetup = parseXmlWithinLimits(settings->getValue(audioSetupKey));
         shouldMuteInput = settings->getBoolValue(shouldMuteInputKey, true);
     }
 

@@ -1,6 +1,6 @@
 #include "standalone/StndlSettingsFile.h"
 
-#include "standalone/XmlDocumentCheck.h"
+#include "plugin_core/processor/XmlDocumentLimits.h"
 
 #include <unistd.h>
 
@@ -29,24 +29,17 @@ StndlSettingsFile::~StndlSettingsFile()
 
 juce::String StndlSettingsFile::readProblemOf(const juce::File& file)
 {
-    const auto size = file.getSize();
-    if (size == 0)
+    if (file.getSize() == 0)
         return "the file is empty";
-    if (size > maximumFileBytes)
-        return "the file is " + juce::String(size) + " bytes long, more than a settings file can be";
 
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
-        return "the file cannot be opened: " + in.getStatus().getErrorMessage();
+    // Size, nesting and attributes are checked before JUCE's recursive parser sees the text.
+    const auto limits = checkXmlFileLimits(file);
+    if (limits.failed())
+        return limits.getErrorMessage();
 
-    const auto text = in.readString();
-    if (const auto problem = xmlDocumentProblem(text); problem.isNotEmpty())
-        return problem;
-
-    juce::XmlDocument document(text);
-    const auto root = document.getDocumentElement();
+    const auto root = parseXmlFileWithinLimits(file);
     if (root == nullptr)
-        return "it is no XML document (" + document.getLastParseError() + ")";
+        return "it is no well-formed XML document";
     if (! root->hasTagName("PROPERTIES"))
         return "its document is a <" + root->getTagName() + ">, not a settings document";
     return {};

@@ -50,9 +50,6 @@ public:
     // Why `file` is no readable settings document; empty when it is one.
     static juce::String readProblemOf(const juce::File& file);
 
-    // Limits of a settings document.
-    static constexpr juce::int64 maximumFileBytes = 16 * 1024 * 1024;
-
 private:
     void timerCallback() override;
     juce::String describeWriteFailure() const;
