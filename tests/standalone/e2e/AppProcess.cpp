@@ -11,8 +11,8 @@ extern char** environ;
 namespace sorvane_test
 {
 
-AppProcess::AppProcess(juce::String programToRun, std::map<juce::String, juce::String> env, juce::File log)
-    : program(std::move(programToRun)), environment(std::move(env)), errorLog(std::move(log))
+AppProcess::AppProcess(juce::StringArray commandToRun, std::map<juce::String, juce::String> env, juce::File log)
+    : command(std::move(commandToRun)), environment(std::move(env)), errorLog(std::move(log))
 {
 }
 
@@ -43,16 +43,22 @@ bool AppProcess::start()
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    auto path = program.toStdString();
-    char* argv[] = { path.data(), nullptr };
+    std::vector<std::string> arguments;
+    for (const auto& a : command)
+        arguments.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errorLog.getFullPathName().toRawUTF8(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 
-    const int result = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    const int result = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         pid = -1;

@@ -8,13 +8,14 @@
 namespace sorvane_test
 {
 
-// A program started by a test with its own environment, its standard error kept in a file,
+// A program started by a test with its own environment, its output kept in a file,
 // and signals sent to it by process id. Killed if still running when it goes.
 class AppProcess
 {
 public:
     // `environment` entries replace (or, with an empty value, remove) the test's own variables.
-    AppProcess(juce::String program, std::map<juce::String, juce::String> environment, juce::File errorLog);
+    // `command` is the program (looked up on PATH) and its arguments.
+    AppProcess(juce::StringArray command, std::map<juce::String, juce::String> environment, juce::File errorLog);
     ~AppProcess();
 
     bool start();
@@ -29,7 +30,7 @@ public:
     juce::String errorOutput() const { return errorLog.loadFileAsString(); }
 
 private:
-    juce::String program;
+    juce::StringArray command;
     std::map<juce::String, juce::String> environment;
     juce::File errorLog;
     pid_t pid = -1;

@@ -90,7 +90,7 @@ class RunningApp : public sorvane_test::AppProcess
 {
 public:
     explicit RunningApp(std::map<juce::String, juce::String> extra = {})
-        : sorvane_test::AppProcess(SORVANE_E2E_APP, std::move(extra),
+        : sorvane_test::AppProcess({ SORVANE_E2E_APP }, std::move(extra),
                                    juce::File::getSpecialLocation(juce::File::userHomeDirectory)
                                        .getNonexistentChildFile("app", ".log"))
     {
@@ -379,6 +379,95 @@ TEST_F(StandaloneApp, SettingsFileFollowsTheRunningApplication)
     auto setup = juce::parseXML(settings->getValue("audioSetup"));
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
+}
+
+// Sets an environment variable of the test process for one scope.
+struct ScopedEnvironment
+{
+    ScopedEnvironment(const char* nameToSet, const juce::String& value) : name(nameToSet)
+    {
+        if (const auto* old = std::getenv(name))
+            previous = old;
+        hadValue = std::getenv(name) != nullptr;
+        setenv(name, value.toRawUTF8(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::string previous;
+    bool hadValue = false;
+};
+
+// A JACK server that stops while the application runs: the application says so, and once the
+// server is back it opens its device again and plays through it, with no help from the user.
+TEST_F(StandaloneApp, ReopensItsDeviceWhenTheJackServerComesBack)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+
+    // A server of this test's own, so stopping it disturbs nothing else.
+    const auto serverName = "sorvane-e2e-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64());
+    ScopedEnvironment server_env("JACK_DEFAULT_SERVER", serverName);
+    ScopedEnvironment noAutostart("JACK_NO_START_SERVER", "1");
+    auto startServer = [&]
+    {
+        auto server = std::make_unique<sorvane_test::AppProcess>(
+            juce::StringArray { "jackd", "--name", serverName, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512" },
+            std::map<juce::String, juce::String> {}, home.getNonexistentChildFile("jackd", ".log"));
+        EXPECT_TRUE(server->start());
+        return server;
+    };
+    auto connect = [&]
+    {
+        std::unique_ptr<sorvane_test::JackClient> jack;
+        sorvane_test::pumpUntil([&]
+        {
+            jack = std::make_unique<sorvane_test::JackClient>("sorvane_e2e", sineAmplitude, sineFrequency, 4);
+            return jack->isOpen();
+        }, startTimeoutMs);
+        return jack;
+    };
+
+    auto server = startServer();
+    auto jack = connect();
+    ASSERT_TRUE(jack->isOpen()) << "the test's JACK server did not start";
+    writeJackSettings(jack->getSampleRate());
+
+    RunningApp app;
+    auto portsBefore = jack->getAllPorts();
+    ASSERT_TRUE(app.start());
+    ASSERT_NE(desktop.waitForWindow(windowTitle, startTimeoutMs), 0u) << app.errorOutput();
+    const float inputDb = juce::Decibels::gainToDecibels(sineAmplitude / std::sqrt(2.0f));
+    const float before = measureLiveLevelDb(*jack, portsBefore);
+    EXPECT_GT(before, inputDb - 40.0f) << "no sound through the application";
+
+    // The server stops.
+    jack = nullptr;
+    ASSERT_TRUE(server->signal(SIGTERM));
+    ASSERT_GE(server->waitForExit(startTimeoutMs), 0);
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return app.errorOutput().contains("\"system\" (JACK) has gone"); }, startTimeoutMs))
+        << app.errorOutput();
+    EXPECT_TRUE(app.isRunning());
+
+    // And comes back.
+    server = startServer();
+    jack = connect();
+    ASSERT_TRUE(jack->isOpen());
+    const float after = measureLiveLevelDb(*jack, {});
+    EXPECT_NEAR(after, before, 1.0f);
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return app.errorOutput().contains("\"system\" is back"); }, startTimeoutMs))
+        << app.errorOutput();
+
+    EXPECT_TRUE(app.signal(SIGTERM));
+    EXPECT_EQ(app.waitForExit(startTimeoutMs), 0);
+    jack = nullptr;
+    server->signal(SIGTERM);
+    server->waitForExit(startTimeoutMs);
 }
 
 } // namespace
