@@ -470,4 +470,50 @@ TEST_F(StandaloneApp, ReopensItsDeviceWhenTheJackServerComesBack)
     server->waitForExit(startTimeoutMs);
 }
 
+// With no audio device at all the window opens on the audio settings page, whose notice says
+// why; a quit request with that page open closes it first and still ends with the state saved.
+TEST_F(StandaloneApp, WithoutADeviceItOpensTheAudioSettingsAndStillQuits)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    writeJackSettings(48000);
+
+    // No JACK server of that name, and ALSA without a configuration lists no device.
+    const auto emptyAlsaConfig = home.getChildFile("alsa.conf");
+    ASSERT_TRUE(emptyAlsaConfig.replaceWithText({}));
+    RunningApp app({ { "JACK_DEFAULT_SERVER", "sorvane-e2e-absent-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()) },
+                     { "JACK_NO_START_SERVER", "1" },
+                     { "ALSA_CONFIG_PATH", emptyAlsaConfig.getFullPathName() } });
+    ASSERT_TRUE(app.start());
+    const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+    ASSERT_NE(window, 0u) << app.errorOutput();
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return app.errorOutput().contains("No audio device could be opened"); }, startTimeoutMs))
+        << app.errorOutput();
+
+    // A picture of the page for the build folder (the page itself is checked by the host tests).
+    sorvane_test::pumpUntil([] { return false; }, 1000);
+    const auto shot = desktop.capture(window);
+    if (shot.isValid())
+    {
+        juce::File dir(SORVANE_SCREENSHOT_DIR);
+        dir.createDirectory();
+        juce::FileOutputStream out(dir.getChildFile("standalone-no-device.png"));
+        if (out.openedOk())
+        {
+            out.setPosition(0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream(shot, out);
+        }
+    }
+
+    EXPECT_TRUE(app.signal(SIGTERM));
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    auto settings = openSettings();
+    EXPECT_TRUE(settings->getValue("filterState").contains("."));
+    // The stored set-up is kept for when the device is there again.
+    auto setup = juce::parseXML(settings->getValue("audioSetup"));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
+}
+
 } // namespace
