@@ -163,6 +163,20 @@ protected:
         ASSERT_TRUE(settings->save());
     }
 
+    // Starts `app` with settings that select JACK at the client's rate and waits for its window
+    // and its JACK ports; the window, or 0.
+    ::Window startOnJack(sorvane_test::X11Desktop& desktop, sorvane_test::JackClient& jack, RunningApp& app)
+    {
+        writeJackSettings(jack.getSampleRate());
+        const auto portsBefore = jack.getAllPorts();
+        EXPECT_TRUE(app.start());
+        const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+        EXPECT_NE(window, 0u) << "no window appeared:\n" << app.errorOutput();
+        if (window == 0u || jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs).isEmpty())
+            return 0u;
+        return window;
+    }
+
     juce::File home, settingsFile;
 };
 
@@ -318,12 +332,8 @@ TEST_P(QuitSignal, EndsTheApplicationWithItsStateSaved)
     ASSERT_TRUE(desktop.isOpen()) << "no X display";
     sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
     ASSERT_TRUE(jack.isOpen()) << "no JACK server";
-    writeJackSettings(jack.getSampleRate());
-
     RunningApp app;
-    ASSERT_TRUE(app.start());
-    const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
-    ASSERT_NE(window, 0u) << "no window appeared:\n" << app.errorOutput();
+    ASSERT_NE(startOnJack(desktop, jack, app), 0u);
 
     EXPECT_TRUE(app.signal(GetParam()));
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
@@ -354,15 +364,10 @@ TEST_F(StandaloneApp, SettingsFileFollowsTheRunningApplication)
     ASSERT_TRUE(desktop.isOpen()) << "no X display";
     sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
     ASSERT_TRUE(jack.isOpen()) << "no JACK server";
-    writeJackSettings(jack.getSampleRate());
-
     RunningApp app;
-    const auto portsBefore = jack.getAllPorts();
-    ASSERT_TRUE(app.start());
-    const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
-    ASSERT_NE(window, 0u) << "no window appeared:\n" << app.errorOutput();
     // Moved once the application is up (its device open), not while it places its window.
-    ASSERT_TRUE(jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs).isNotEmpty());
+    const auto window = startOnJack(desktop, jack, app);
+    ASSERT_NE(window, 0u);
 
     desktop.move(window, 437, 251);
     // Saved within a few seconds of the move, without a quit.
