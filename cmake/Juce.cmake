@@ -3,13 +3,55 @@
 # their hard-coded /usr paths are pointed at that prefix, and the project's own patches under
 # patches/juce/ are applied to the unpacked modules. JUCE's sources never enter the repository.
 
-set(SORVANE_JUCE_VERSION "7.0.5+ds-1")
+# The upstream release is fixed; the Debian revision is whichever one the archive offers for it
+# (a point release of the distribution may rebuild the package), and the project's patches
+# decide whether it fits: a patch that no longer applies stops the configuration. A revision
+# can still be forced with -DSORVANE_JUCE_VERSION=<version>.
+set(SORVANE_JUCE_UPSTREAM "7.0.5")
 set(SORVANE_DEB_CACHE "${CMAKE_SOURCE_DIR}/.deps/debs" CACHE PATH "Where the JUCE .deb files are kept")
 set(_juce_root "${CMAKE_BINARY_DIR}/_juce")
 set(_juce_prefix "${_juce_root}/root")
+string(REPLACE "." "\\." _juce_upstream_re "${SORVANE_JUCE_UPSTREAM}")
+set(_juce_version_re "^([0-9]+:)?${_juce_upstream_re}([+~-][^ |]*)?$")
+
+if(NOT SORVANE_JUCE_VERSION)
+    # The archive's offer, best first (apt-cache madison lists the newest version first).
+    execute_process(COMMAND apt-cache madison juce-modules-source
+                    OUTPUT_VARIABLE _madison ERROR_QUIET RESULT_VARIABLE _rc)
+    string(REPLACE "\n" ";" _madison_lines "${_madison}")
+    foreach(_line IN LISTS _madison_lines)
+        string(REGEX REPLACE "^[^|]*\\|[ ]*([^ |]+)[ ]*\\|.*$" "\\1" _v "${_line}")
+        if(_v MATCHES "${_juce_version_re}")
+            set(SORVANE_JUCE_VERSION "${_v}")
+            break()
+        endif()
+    endforeach()
+endif()
+if(NOT SORVANE_JUCE_VERSION)
+    # No package index to ask (for instance offline): a revision fetched earlier will do.
+    file(GLOB _cached RELATIVE "${SORVANE_DEB_CACHE}"
+         "${SORVANE_DEB_CACHE}/juce-modules-source_${SORVANE_JUCE_UPSTREAM}*_amd64.deb")
+    list(SORT _cached ORDER DESCENDING)
+    foreach(_deb IN LISTS _cached)
+        string(REGEX REPLACE "^juce-modules-source_(.*)_amd64\\.deb$" "\\1" _v "${_deb}")
+        string(REPLACE "%3a" ":" _v "${_v}")
+        if(EXISTS "${SORVANE_DEB_CACHE}/juce-modules-source-data_${_v}_all.deb")
+            set(SORVANE_JUCE_VERSION "${_v}")
+            break()
+        endif()
+    endforeach()
+endif()
+if(NOT SORVANE_JUCE_VERSION)
+    message(FATAL_ERROR "The package archive offers no juce-modules-source ${SORVANE_JUCE_UPSTREAM} "
+                        "(run scripts/deps, which updates the package lists, first)")
+endif()
+message(STATUS "JUCE from juce-modules-source ${SORVANE_JUCE_VERSION}")
+
+# File names of the .deb files carry an epoch's ":" as "%3a".
+string(REPLACE ":" "%3a" _juce_file_version "${SORVANE_JUCE_VERSION}")
 set(_juce_debs
-    "juce-modules-source_${SORVANE_JUCE_VERSION}_amd64.deb"
-    "juce-modules-source-data_${SORVANE_JUCE_VERSION}_all.deb")
+    "juce-modules-source_${_juce_file_version}_amd64.deb"
+    "juce-modules-source-data_${_juce_file_version}_all.deb")
 
 file(MAKE_DIRECTORY "${SORVANE_DEB_CACHE}")
 foreach(_deb IN LISTS _juce_debs)

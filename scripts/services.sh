@@ -1,49 +1,81 @@
-# Sourced by the test scripts: starts a virtual X display and a JACK server on the dummy
-# back end when none is reachable, and stops what it started when the shell exits.
+# Sourced by the test scripts: starts a private virtual X display and a private JACK server on
+# the dummy back end, and stops both when the shell exits. Neither reuses a display or a JACK
+# server that is already there: tests must never play into a user's real sound ports or draw
+# on a user's screen, and must not collide with other runs on the same machine.
+#   - Xvfb picks a free display number itself (-displayfd) and DISPLAY names it.
+#   - jackd runs under a server name of its own; JACK_DEFAULT_SERVER names it for every client
+#     started from this shell, and JACK_NO_START_SERVER keeps clients from starting another.
 
 _sorvane_started_pids=()
+_sorvane_service_dir=""
 
 sorvane_stop_services() {
+  local pid
   for pid in "${_sorvane_started_pids[@]:-}"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
   done
+  for pid in "${_sorvane_started_pids[@]:-}"; do
+    [ -n "$pid" ] || continue
+    local i
+    for i in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  _sorvane_started_pids=()
+  [ -z "$_sorvane_service_dir" ] || rm -rf "$_sorvane_service_dir"
+  _sorvane_service_dir=""
+}
+
+_sorvane_service_folder() {
+  if [ -z "$_sorvane_service_dir" ]; then
+    _sorvane_service_dir=$(mktemp -d "${TMPDIR:-/tmp}/sorvane-services.XXXXXX")
+  fi
+  echo "$_sorvane_service_dir"
 }
 
 sorvane_start_xvfb() {
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    return 0
-  fi
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 +extension GLX +render -nolisten tcp >/dev/null 2>&1 &
-    _sorvane_started_pids+=("$!")
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 100); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      sleep 0.1
-    done
-    echo "Xvfb did not start on :$n" >&2
+  local dir fifo
+  dir=$(_sorvane_service_folder)
+  fifo="$dir/display"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX +render -nolisten tcp \
+    3>"$fifo" >"$dir/xvfb.log" 2>&1 &
+  _sorvane_started_pids+=("$!")
+  local number=""
+  # The server writes its display number once it accepts connections; a bounded read keeps a
+  # server that never comes up from hanging the run.
+  read -r -t 30 number <"$fifo" || true
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$dir/xvfb.log" >&2 || true
     return 1
-  done
-  echo "no free X display number" >&2
-  return 1
+  fi
+  export DISPLAY=":$number"
+  unset XAUTHORITY
+  if ! xdpyinfo >/dev/null 2>&1; then
+    echo "Xvfb on $DISPLAY does not answer" >&2
+    return 1
+  fi
 }
 
 sorvane_start_jack() {
-  export JACK_NO_AUDIO_RESERVATION=1
-  if jack_lsp >/dev/null 2>&1; then
-    return 0
-  fi
-  jackd --no-realtime -d dummy -r 48000 -p 512 >/tmp/sorvane-jackd.log 2>&1 &
+  local dir name
+  dir=$(_sorvane_service_folder)
+  name="sorvane-test-$$-$RANDOM$RANDOM"
+  export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER="$name"
+  jackd --name "$name" --no-realtime -d dummy -r 48000 -p 512 >"$dir/jackd.log" 2>&1 &
   _sorvane_started_pids+=("$!")
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     jack_lsp >/dev/null 2>&1 && return 0
     sleep 0.1
   done
-  echo "jackd did not start (see /tmp/sorvane-jackd.log)" >&2
+  echo "jackd did not start:" >&2
+  cat "$dir/jackd.log" >&2 || true
   return 1
 }
 

@@ -1,6 +1,7 @@
 #include "standalone/SettingsComponent.h"
 
 #include "controls/look_and_feel/PluginLookAndFeel.h"
+#include "standalone/StndlSettingsFile.h"
 
 namespace cmn
 {
@@ -30,10 +31,13 @@ StndlPluginHolder::SettingsComponent::SettingsComponent(StndlPluginHolder& holde
     }
 
     deviceNotice.setJustificationType(juce::Justification::centredLeft);
+    deviceNotice.setMinimumHorizontalScale(1.0f);
     deviceNotice.setColour(juce::Label::textColourId, juce::Colour(0xffff8080));
     addChildComponent(deviceNotice);
     updateDeviceNotice();
     deviceManagerToUse.addChangeListener(this);
+    if (auto* file = dynamic_cast<StndlSettingsFile*>(owner.settings))
+        file->addChangeListener(this);
 
     juce::Component::SafePointer<SettingsComponent> safeThis(this);
     juce::MessageManager::callAsync([safeThis]
@@ -46,6 +50,8 @@ StndlPluginHolder::SettingsComponent::SettingsComponent(StndlPluginHolder& holde
 StndlPluginHolder::SettingsComponent::~SettingsComponent()
 {
     owner.deviceManager.removeChangeListener(this);
+    if (auto* file = dynamic_cast<StndlSettingsFile*>(owner.settings))
+        file->removeChangeListener(this);
 }
 
 void StndlPluginHolder::SettingsComponent::paint(juce::Graphics& g)
@@ -58,7 +64,7 @@ int StndlPluginHolder::SettingsComponent::rowsAboveSelector() const
     const int h = deviceSelector.getItemHeight();
     int rows = owner.getProcessorHasPotentialFeedbackLoop() ? h + h / 2 : 0;
     if (deviceNotice.isVisible())
-        rows += h;
+        rows += h * noticeLines;
     return rows;
 }
 
@@ -78,7 +84,7 @@ void StndlPluginHolder::SettingsComponent::resized()
     }
 
     if (deviceNotice.isVisible())
-        deviceNotice.setBounds(area.removeFromTop(h).reduced(8, 0));
+        deviceNotice.setBounds(area.removeFromTop(h * noticeLines).reduced(8, 0));
 
     deviceSelector.setBounds(area);
 }
@@ -97,8 +103,9 @@ void StndlPluginHolder::SettingsComponent::setToRecommendedSize()
 void StndlPluginHolder::SettingsComponent::changeListenerCallback(juce::ChangeBroadcaster*)
 {
     const bool wasVisible = deviceNotice.isVisible();
+    const int linesBefore = noticeLines;
     updateDeviceNotice();
-    if (wasVisible != deviceNotice.isVisible())
+    if (wasVisible != deviceNotice.isVisible() || linesBefore != noticeLines)
     {
         setToRecommendedSize();
         resized();
@@ -107,9 +114,15 @@ void StndlPluginHolder::SettingsComponent::changeListenerCallback(juce::ChangeBr
 
 void StndlPluginHolder::SettingsComponent::updateDeviceNotice()
 {
-    const auto problem = owner.getAudioDeviceProblem();
-    deviceNotice.setText(problem, juce::dontSendNotification);
-    deviceNotice.setVisible(problem.isNotEmpty());
+    juce::StringArray problems;
+    problems.add(owner.getAudioDeviceProblem());
+    problems.add(owner.getSettingsProblem());
+    problems.removeEmptyStrings();
+
+    // Each problem gets two rows: the sentences are longer than the page is wide.
+    noticeLines = 2 * problems.size();
+    deviceNotice.setText(problems.joinIntoString("\n"), juce::dontSendNotification);
+    deviceNotice.setVisible(! problems.isEmpty());
 }
 
 } // namespace cmn

@@ -6,7 +6,8 @@ namespace cmn
 {
 
 // The audio settings page: JUCE's device selector under a "Feedback Loop:" label with the
-// "Mute audio input" switch, and a plain notice while no audio device is open.
+// "Mute audio input" switch, and a plain notice while no audio device runs as it should or the
+// settings cannot be saved.
 class StndlPluginHolder::SettingsComponent : public juce::Component, private juce::ChangeListener
 {
 public:
@@ -37,6 +38,7 @@ private:
     juce::ToggleButton shouldMuteButton { "Mute audio input" };
     juce::Label deviceNotice { "device_notice" };
     bool isResizing = false;
+    int noticeLines = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SettingsComponent)
 };

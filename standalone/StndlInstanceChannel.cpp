@@ -104,12 +104,48 @@ void StndlInstanceChannel::stop()
     signalThreadShouldExit();
     const char wake = 1;
     [[maybe_unused]] const auto written = ::write(wakeFds[1], &wake, 1);
-    stopThread(2000);
+    // Every wait of the thread watches the wake pipe or ends within clientTimeoutMs, so it
+    // ends well within this bound; it is never killed halfway.
+    stopThread(clientTimeoutMs * 10);
 
     closeFd(listenFd);
     closeFd(wakeFds[0]);
     closeFd(wakeFds[1]);
     ::unlink(socketFile.getFullPathName().toRawUTF8());
+}
+
+bool StndlInstanceChannel::readMessage(int client, juce::MemoryOutputStream& text)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) clientTimeoutMs;
+    char buffer[512];
+
+    while (! threadShouldExit())
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= deadline)
+            return false;
+
+        pollfd fds[2] = { { client, POLLIN, 0 }, { wakeFds[0], POLLIN, 0 } };
+        const int ready = ::poll(fds, 2, (int) (deadline - now));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (fds[1].revents & POLLIN) != 0)
+            return false;
+
+        const auto n = ::read(client, buffer, sizeof(buffer));
+        if (n == 0)
+            return true;
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.write(buffer, (size_t) n);
+        if (text.getDataSize() > maxMessageBytes)
+            return false;
+    }
+    return false;
 }
 
 void StndlInstanceChannel::run()
@@ -139,18 +175,16 @@ void StndlInstanceChannel::run()
             continue;
         }
 
-        // A second launch writes one short message and closes; anything slower is dropped.
+        // A second launch writes one short message and closes. Each client gets at most
+        // clientTimeoutMs in all, and a stop request ends the wait at once; a message that is
+        // not complete by then (or too long) is dropped.
         juce::MemoryOutputStream text;
-        char buffer[512];
-        pollfd clientFd { client, POLLIN, 0 };
-        while (text.getDataSize() < maxMessageBytes && ::poll(&clientFd, 1, 1000) > 0)
-        {
-            const auto n = ::read(client, buffer, sizeof(buffer));
-            if (n <= 0)
-                break;
-            text.write(buffer, (size_t) n);
-        }
+        const auto complete = readMessage(client, text);
         closeFd(client);
+        if (threadShouldExit())
+            return;
+        if (! complete)
+            continue;
 
         auto commandLine = text.toUTF8();
         auto callback = onMessage;

@@ -30,8 +30,14 @@ public:
 
     const juce::File& getSocketFile() const noexcept { return socketFile; }
 
+    // How long one client may take to send its message and close.
+    static constexpr int clientTimeoutMs = 1000;
+
 private:
     void run() override;
+    // Reads one client's message until it closes; false when it took too long, sent too much
+    // or a stop was requested.
+    bool readMessage(int client, juce::MemoryOutputStream& text);
 
     juce::File socketFile;
     std::function<void(const juce::String&)> onMessage;

@@ -2,66 +2,150 @@
 
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "standalone/HostIntegration.h"
+#include "standalone/StndlPluginClientWnd.h"
 
 namespace cmn
 {
 
-StndlPluginApp::StndlPluginApp()
-{
-    appProperties.setStorageParameters(host::standaloneSettingsOptions());
-}
+StndlPluginApp::StndlPluginApp() = default;
 
 StndlPluginApp::~StndlPluginApp()
 {
     mainWindow = nullptr;
+    settingsFile = nullptr;
 }
 
 const juce::String StndlPluginApp::getApplicationName()    { return keys::productName; }
 const juce::String StndlPluginApp::getApplicationVersion() { return "2.3.0"; }
-bool StndlPluginApp::moreThanOneInstanceAllowed()          { return false; }
+
+// JUCE's own instance check takes one lock for the whole machine, in the shared temporary
+// folder: one user's instance would keep every other user's launch out, and anyone could block
+// it. The application keeps to one instance per user itself (see initialise).
+bool StndlPluginApp::moreThanOneInstanceAllowed()          { return true; }
+
+StndlSettingsFile& StndlPluginApp::getSettingsFile()
+{
+    if (settingsFile == nullptr)
+        settingsFile = std::make_unique<StndlSettingsFile>(host::standaloneSettingsOptions());
+    return *settingsFile;
+}
 
 StndlPluginFrameWnd* StndlPluginApp::createWindow()
 {
     return new StndlPluginFrameWnd(getApplicationName(), host::windowBackgroundColour(),
-                                   appProperties.getUserSettings());
+                                   &getSettingsFile());
+}
+
+bool StndlPluginApp::becomeTheRunningInstance(const juce::File& settingsPath)
+{
+    instanceLock = std::make_unique<StndlInstanceLock>(StndlInstanceLock::lockFileFor(settingsPath));
+    if (instanceLock->tryAcquire())
+        return true;
+
+    const auto lockProblem = instanceLock->getProblem();
+    instanceLock = nullptr;
+
+    if (lockProblem.isNotEmpty())
+    {
+        juce::Logger::writeToLog("The application cannot tell whether it already runs (" + lockProblem
+                                 + "); it starts anyway.");
+        return true;
+    }
+
+    // Another instance of this user holds the lock: bring it to the front and end. It opens its
+    // channel right after taking the lock, so a short wait covers an instance still starting.
+    const auto socketFile = StndlInstanceChannel::socketFileFor(settingsPath);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) reachRunningInstanceMs;
+    for (;;)
+    {
+        if (StndlInstanceChannel::sendToRunningInstance(socketFile, getCommandLineParameters()))
+            return false;
+        if (juce::Time::getMillisecondCounter() > end)
+            break;
+        juce::Thread::sleep(100);
+    }
+
+    juce::Logger::writeToLog("Another instance of the application holds " + settingsPath.getParentDirectory().getFullPathName()
+                             + " but does not answer on " + socketFile.getFullPathName() + "; this one starts anyway.");
+    return true;
 }
 
 void StndlPluginApp::initialise(const juce::String&)
 {
+    quitSignals = std::make_unique<QuitSignalWatcher>([](int)
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+
+    const auto settingsPath = host::standaloneSettingsOptions().getDefaultFile();
+    if (! becomeTheRunningInstance(settingsPath))
+    {
+        setApplicationReturnValue(0);
+        quit();
+        return;
+    }
+
     initialised = true;
+
+    if (instanceLock != nullptr)
+    {
+        const auto socketFile = StndlInstanceChannel::socketFileFor(settingsPath);
+        instanceChannel = std::make_unique<StndlInstanceChannel>(socketFile, [](const juce::String& commandLine)
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->anotherInstanceStarted(commandLine);
+        });
+
+        if (! instanceChannel->start())
+            juce::Logger::writeToLog("A second launch of the application will not be able to bring this window to the front: "
+                                     "the channel " + socketFile.getFullPathName() + " could not be opened.");
+    }
 
     mainWindow.reset(createWindow());
     mainWindow->setVisible(true);
 
-    const auto socketFile = StndlInstanceChannel::socketFileFor(
-        appProperties.getUserSettings()->getFile());
-    instanceChannel = std::make_unique<StndlInstanceChannel>(socketFile, [](const juce::String& commandLine)
+    // After the posted call that puts the window on the desktop.
+    juce::Component::SafePointer<StndlPluginFrameWnd> window(mainWindow.get());
+    juce::MessageManager::callAsync([window]
     {
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->anotherInstanceStarted(commandLine);
+        if (window != nullptr)
+            offerAudioSettingsIfNoDevice(*window);
     });
+}
 
-    if (! instanceChannel->start())
-        juce::Logger::writeToLog("A second launch of the application will not be able to bring this window to the front: "
-                                 "the channel " + socketFile.getFullPathName() + " could not be opened.");
+bool StndlPluginApp::offerAudioSettingsIfNoDevice(StndlPluginFrameWnd& window)
+{
+    auto* holder = window.getPluginHolder();
+    auto* content = dynamic_cast<StndlPluginClientWnd*>(window.getContentComponent());
+    if (holder == nullptr || content == nullptr || content->getEditor() == nullptr)
+        return false;
+    if (holder->getAudioDeviceProblem().isEmpty())
+        return false;
+
+    holder->showAudioSettingsDialog(*content->getEditor());
+    return true;
 }
 
 void StndlPluginApp::shutdown()
 {
     if (! initialised)
     {
-        // This launch found the application already running; hand the running instance the
-        // command line so that it comes to the front, and end without a window.
-        const auto socketFile = StndlInstanceChannel::socketFileFor(
-            host::standaloneSettingsOptions().getDefaultFile());
-        if (! StndlInstanceChannel::sendToRunningInstance(socketFile, getCommandLineParameters()))
-            juce::Logger::writeToLog("The application is already running.");
+        quitSignals = nullptr;
         return;
     }
 
-    instanceChannel = nullptr;
+    // Everything is stored and the file written before any thread is stopped.
+    if (mainWindow != nullptr)
+        if (auto* holder = mainWindow->getPluginHolder())
+            holder->savePluginState();
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+    if (settingsFile != nullptr)
+        settingsFile->saveIfNeededAndReport();
+
+    instanceChannel = nullptr;
+    instanceLock = nullptr;
+    quitSignals = nullptr;
 }
 
 void StndlPluginApp::anotherInstanceStarted(const juce::String&)
@@ -95,23 +179,28 @@ int StndlPluginApp::dismissModalComponents(const std::function<void(juce::Compon
     return count;
 }
 
+bool StndlPluginApp::prepareToQuit(StndlPluginHolder* holder)
+{
+    if (holder != nullptr)
+        holder->savePluginState();
+
+    return dismissModalComponents() == 0;
+}
+
 void StndlPluginApp::systemRequestedQuit()
 {
-    if (mainWindow != nullptr)
-        if (auto* holder = mainWindow->getPluginHolder())
-            holder->savePluginState();
-
-    if (dismissModalComponents() > 0)
+    if (prepareToQuit(mainWindow != nullptr ? mainWindow->getPluginHolder() : nullptr))
     {
-        juce::Timer::callAfterDelay(100, []
-        {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
+        quit();
         return;
     }
 
-    quit();
+    // Dialogs were open: they close through the message loop; ask again once they have.
+    juce::Timer::callAfterDelay(100, []
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
 }
 
 namespace

@@ -62,13 +62,26 @@ void StndlPluginFrameWnd::placeWindow(juce::PropertySet* settings)
     int x = WindowPlacement::noPosition, y = WindowPlacement::noPosition;
     if (settings != nullptr)
     {
-        x = settings->getIntValue(posXKey, WindowPlacement::noPosition);
-        y = settings->getIntValue(posYKey, WindowPlacement::noPosition);
+        x = WindowPlacement::readCoordinate(*settings, posXKey);
+        y = WindowPlacement::readCoordinate(*settings, posYKey);
     }
 
     const auto pos = WindowPlacement::choose(x, y, getWidth(), getHeight(),
                                              WindowPlacement::currentDisplays());
     setBoundsConstrained({ pos.x, pos.y, getWidth(), getHeight() });
+}
+
+void StndlPluginFrameWnd::moved()
+{
+    juce::DocumentWindow::moved();
+
+    // Kept current while the window is on screen, so a crash still reopens it where it was.
+    if (isOnDesktop() && pluginHolder != nullptr)
+        if (auto* settings = pluginHolder->settings)
+        {
+            settings->setValue(posXKey, getX());
+            settings->setValue(posYKey, getY());
+        }
 }
 
 void StndlPluginFrameWnd::closeButtonPressed()

@@ -19,6 +19,7 @@ public:
     ~StndlPluginFrameWnd() override;
 
     void closeButtonPressed() override;
+    void moved() override;
 
     virtual StndlPluginHolder* getPluginHolder() { return pluginHolder.get(); }
 

@@ -3,6 +3,9 @@
 #include "standalone/HostIntegration.h"
 #include "standalone/PluginFactory.h"
 #include "standalone/SettingsComponent.h"
+#include "standalone/StndlSettingsFile.h"
+#include "plugin_core/processor/PluginProcessor.h"
+#include "plugin_core/processor/XmlDocumentLimits.h"
 
 namespace cmn
 {
@@ -22,17 +25,10 @@ StndlPluginHolder::StndlPluginHolder(juce::PropertySet* settingsToUse)
 
 StndlPluginHolder::~StndlPluginHolder()
 {
+    stopTimer();
+    deviceManager.removeChangeListener(this);
     deletePlugin();
-
-    if (settings != nullptr)
-    {
-        juce::String setupText;
-        if (auto xml = deviceManager.createStateXml())
-            setupText = xml->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
-
-        settings->setValue(audioSetupKey, setupText);
-        settings->setValue(shouldMuteInputKey, (bool) shouldMuteInput.getValue());
-    }
+    storeDeviceSetup();
 
     deviceManager.removeMidiInputDeviceCallback({}, &player);
     deviceManager.removeAudioCallback(maxSizeEnforcer.get());
@@ -63,6 +59,8 @@ void StndlPluginHolder::createPlugin()
 
 void StndlPluginHolder::deletePlugin()
 {
+    if (processor != nullptr)
+        processor->removeListener(this);
     player.setProcessor(nullptr);
     processor = nullptr;
 }
@@ -75,7 +73,7 @@ void StndlPluginHolder::init(bool enableAudioInput, const juce::String& preferre
     std::unique_ptr<juce::XmlElement> savedSetup;
     if (settings != nullptr)
     {
-        savedSetup = juce::parseXML(settings->getValue(audioSetupKey));
+        savedSetup = parseXmlWithinLimits(settings->getValue(audioSetupKey));
         shouldMuteInput = settings->getBoolValue(shouldMuteInputKey, true);
     }
 
@@ -92,6 +90,12 @@ void StndlPluginHolder::init(bool enableAudioInput, const juce::String& preferre
     restorePluginState();
 
     player.setProcessor(processor.get());
+
+    // From here on, changes are written to the settings a short time after they happen.
+    if (processor != nullptr)
+        processor->addListener(this);
+    deviceManager.addChangeListener(this);
+    startTimer(stateWriteIntervalMs);
 }
 
 void StndlPluginHolder::restorePluginState()
@@ -109,21 +113,168 @@ void StndlPluginHolder::reportDeviceState(const juce::String& initialiseError)
     lastDeviceError = initialiseError;
 
     // The device manager stays quiet when it ends up with no device at all; say it plainly.
+    reportProblemsIfChanged();
+}
+
+void StndlPluginHolder::reportProblemsIfChanged()
+{
     const auto problem = getAudioDeviceProblem();
+    if (problem == lastReportedProblem)
+        return;
+
+    lastReportedProblem = problem;
     if (problem.isNotEmpty())
         juce::Logger::writeToLog(problem);
 }
 
+juce::Range<double> StndlPluginHolder::getSupportedSampleRates() const
+{
+    if (auto* framework = dynamic_cast<PluginProcessor*>(processor.get()))
+        return framework->getSupportedSampleRates();
+    return { 0.0, std::numeric_limits<double>::max() };
+}
+
 juce::String StndlPluginHolder::getAudioDeviceProblem() const
 {
-    if (deviceManager.getCurrentAudioDevice() != nullptr)
-        return {};
+    auto* device = deviceManager.getCurrentAudioDevice();
 
-    juce::String text("No audio device could be opened");
-    if (lastDeviceError.isNotEmpty())
-        text << " (" << lastDeviceError << ")";
-    text << ". Choose a device in the audio settings.";
-    return text;
+    if (deviceLost && device == nullptr)
+    {
+        juce::String text("The audio device \"" + lostSetup.outputDeviceName + "\"");
+        if (lostDeviceType.isNotEmpty())
+            text << " (" << lostDeviceType << ")";
+        text << " has gone. It is opened again as soon as it is back.";
+        return text;
+    }
+
+    if (device == nullptr)
+    {
+        juce::String text("No audio device could be opened");
+        if (lastDeviceError.isNotEmpty())
+            text << " (" << lastDeviceError << ")";
+        text << ". Choose a device in the audio settings.";
+        return text;
+    }
+
+    const auto rate = device->getCurrentSampleRate();
+    const auto rates = getSupportedSampleRates();
+    if (rate > 0.0 && (rate < rates.getStart() || rate > rates.getEnd()))
+    {
+        auto hz = [](double value) { return juce::String(juce::roundToInt(value)) + " Hz"; };
+        juce::String text("The audio device runs at " + hz(rate) + ", a rate the processor does not work at: it passes silence. ");
+        juce::StringArray offered;
+        for (auto r : device->getAvailableSampleRates())
+            if (r >= rates.getStart() && r <= rates.getEnd())
+                offered.add(hz(r));
+        if (offered.isEmpty())
+            text << "Choose a device that runs between " << hz(rates.getStart()) << " and " << hz(rates.getEnd()) << ".";
+        else
+            text << "Choose a sample rate from " << hz(rates.getStart()) << " to " << hz(rates.getEnd())
+                 << " (this device offers " << offered.joinIntoString(", ") << ").";
+        return text;
+    }
+
+    return {};
+}
+
+juce::String StndlPluginHolder::getSettingsProblem() const
+{
+    if (auto* file = dynamic_cast<StndlSettingsFile*>(settings))
+        return file->getWriteProblem();
+    return {};
+}
+
+void StndlPluginHolder::storeDeviceSetup()
+{
+    if (settings == nullptr)
+        return;
+
+    juce::String setupText;
+    if (auto xml = deviceManager.createStateXml())
+        setupText = xml->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+    settings->setValue(audioSetupKey, setupText);
+    settings->setValue(shouldMuteInputKey, (bool) shouldMuteInput.getValue());
+}
+
+bool StndlPluginHolder::storeChangedState()
+{
+    bool wrote = false;
+    if (stateChanged.exchange(false))
+    {
+        savePluginState();
+        wrote = true;
+    }
+    if (setupChanged)
+    {
+        setupChanged = false;
+        storeDeviceSetup();
+        wrote = true;
+    }
+    return wrote;
+}
+
+void StndlPluginHolder::checkAudioDevice()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (device != nullptr && (! device->isOpen() || ! device->isPlaying()))
+    {
+        // The device stopped by itself (the manager always has a callback running on it).
+        lostSetup = deviceManager.getAudioDeviceSetup();
+        lostDeviceType = deviceManager.getCurrentAudioDeviceType();
+        if (lostSetup.outputDeviceName.isEmpty())
+            lostSetup.outputDeviceName = device->getName();
+        deviceLost = true;
+        deviceManager.closeAudioDevice();
+        deviceManager.sendChangeMessage();
+    }
+    else if (deviceLost && device == nullptr)
+    {
+        if (reopenLostDevice())
+        {
+            juce::Logger::writeToLog("The audio device \"" + lostSetup.outputDeviceName + "\" is back.");
+            deviceLost = false;
+            deviceManager.sendChangeMessage();
+        }
+    }
+    else if (deviceLost && device != nullptr)
+    {
+        // Another device was chosen meanwhile.
+        deviceLost = false;
+    }
+
+    reportProblemsIfChanged();
+}
+
+bool StndlPluginHolder::reopenLostDevice()
+{
+    juce::AudioIODeviceType* type = nullptr;
+    for (auto* t : deviceManager.getAvailableDeviceTypes())
+        if (t->getTypeName() == lostDeviceType)
+            type = t;
+    if (type == nullptr)
+        return false;
+
+    // Only try to open what is there again: asking for a missing device would fall back to
+    // another one, and the stored set-up would be lost.
+    type->scanForDevices();
+    const auto outputs = type->getDeviceNames(false);
+    const auto inputs = type->getDeviceNames(true);
+    if ((lostSetup.outputDeviceName.isNotEmpty() && ! outputs.contains(lostSetup.outputDeviceName))
+        || (lostSetup.inputDeviceName.isNotEmpty() && ! inputs.contains(lostSetup.inputDeviceName)))
+        return false;
+
+    if (deviceManager.getCurrentAudioDeviceType() != lostDeviceType)
+        deviceManager.setCurrentAudioDeviceType(lostDeviceType, false);
+
+    const auto error = deviceManager.setAudioDeviceSetup(lostSetup, true);
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (error.isEmpty() && device != nullptr && device->isOpen())
+        return true;
+
+    deviceManager.closeAudioDevice();
+    return false;
 }
 
 void StndlPluginHolder::savePluginState()
@@ -202,6 +353,31 @@ void StndlPluginHolder::audioDeviceStopped()
 void StndlPluginHolder::valueChanged(juce::Value& value)
 {
     muteInput.store((bool) value.getValue());
+    setupChanged = true;
+}
+
+void StndlPluginHolder::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    setupChanged = true;
+    reportProblemsIfChanged();
+}
+
+void StndlPluginHolder::audioProcessorParameterChanged(juce::AudioProcessor*, int, float)
+{
+    // Any thread, the audio thread included: only a flag.
+    stateChanged.store(true);
+}
+
+void StndlPluginHolder::audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (details.parameterInfoChanged || details.programChanged || details.nonParameterStateChanged)
+        stateChanged.store(true);
+}
+
+void StndlPluginHolder::timerCallback()
+{
+    checkAudioDevice();
+    storeChangedState();
 }
 
 } // namespace cmn

@@ -15,8 +15,18 @@ namespace cmn
 // the device callback. Device blocks pass a size enforcer first (pieces no longer than the
 // device's buffer size), then this holder (live input replaced by silence while muted), then
 // the player. Keeps three keys of the settings file: "audioSetup", "shouldMuteInput" and
-// "filterState".
-class StndlPluginHolder : public juce::AudioIODeviceCallback, private juce::Value::Listener
+// "filterState", and keeps them current while it runs: a short time after the processor's state,
+// the device set-up or the mute flag changes, they are written to the settings (which the
+// settings file saves soon after), so a crash loses only the last few seconds.
+//
+// It also watches the audio device: a device that goes away (a JACK server that stops, a card
+// that is unplugged) is reported and opened again with the same set-up once it is back, and a
+// device running at a rate the processor does not work at is reported with the rates that work.
+class StndlPluginHolder : public juce::AudioIODeviceCallback,
+                          private juce::Value::Listener,
+                          private juce::ChangeListener,
+                          private juce::AudioProcessorListener,
+                          private juce::Timer
 {
 public:
     // Hands each device block on in pieces no longer than the buffer size the device reported
@@ -68,9 +78,34 @@ public:
     // Opens the audio settings page over the editor.
     void showAudioSettingsDialog(juce::AudioProcessorEditor& editor);
 
-    // A plain sentence when no audio device is open (for the settings page and the log);
-    // empty while a device runs.
+    // A plain sentence when no audio device is open, the device has gone, or it runs at a rate
+    // the processor does not work at (for the settings page and the log); empty while a device
+    // runs as it should.
     juce::String getAudioDeviceProblem() const;
+
+    // Why the settings cannot be saved (when the settings are the application's settings file
+    // and its last save failed); empty otherwise.
+    juce::String getSettingsProblem() const;
+
+    // Writes "audioSetup" and "shouldMuteInput" from the device manager and the mute flag.
+    void storeDeviceSetup();
+
+    // Writes whatever changed since the last call: the plug-in state, the device set-up and the
+    // mute flag. True when something was written. The holder's timer calls it every
+    // stateWriteIntervalMs.
+    bool storeChangedState();
+    bool hasChangedState() const noexcept { return stateChanged.load() || setupChanged; }
+
+    // Notices a device that has gone and, while it is gone, tries to open it again. The
+    // holder's timer calls it every stateWriteIntervalMs.
+    void checkAudioDevice();
+    bool isAudioDeviceLost() const noexcept { return deviceLost; }
+
+    // The sample rates the processor works at (the framework processor's own; any rate for
+    // other processors).
+    virtual juce::Range<double> getSupportedSampleRates() const;
+
+    static constexpr int stateWriteIntervalMs = 1000;
 
     // --- juce::AudioIODeviceCallback (reached through the enforcer) ---
     void audioDeviceIOCallbackWithContext(const float* const* inputChannelData,
@@ -97,10 +132,27 @@ public:
 
 private:
     void valueChanged(juce::Value& value) override;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override;
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override;
+    void timerCallback() override;
+
     void restorePluginState();
     void reportDeviceState(const juce::String& initialiseError);
+    void reportProblemsIfChanged();
+    bool reopenLostDevice();
 
     juce::String lastDeviceError;
+    juce::String lastReportedProblem;
+
+    // Set from any thread when the processor's state changes; taken on the message thread.
+    std::atomic<bool> stateChanged { false };
+    bool setupChanged = false;
+
+    // The device that went away, and how it was set up.
+    bool deviceLost = false;
+    juce::String lostDeviceType;
+    juce::AudioDeviceManager::AudioDeviceSetup lostSetup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StndlPluginHolder)
 };

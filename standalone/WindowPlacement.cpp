@@ -45,6 +45,31 @@ juce::Point<int> WindowPlacement::choose(int storedX, int storedY, int width, in
              user.getY() + user.getHeight() / 2 - height / 2 };
 }
 
+int WindowPlacement::readCoordinate(const juce::PropertySet& settings, const juce::String& key)
+{
+    const auto text = settings.getValue(key).trim();
+    auto p = text.getCharPointer();
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+    if (! juce::CharacterFunctions::isDigit(*p))
+        return noPosition;
+
+    // Digits are added up only while they stay within the limit, so any length of text is fine.
+    juce::int64 value = 0;
+    while (juce::CharacterFunctions::isDigit(*p))
+    {
+        if (value <= coordinateLimit)
+            value = value * 10 + juce::CharacterFunctions::getHexDigitValue(p.getAndAdvance());
+        else
+            ++p;
+    }
+
+    value = juce::jmin(value, (juce::int64) coordinateLimit);
+    return (int) (negative ? -value : value);
+}
+
 juce::Array<WindowPlacement::DisplayArea> WindowPlacement::currentDisplays()
 {
     juce::Array<DisplayArea> result;

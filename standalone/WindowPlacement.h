@@ -25,6 +25,14 @@ struct WindowPlacement
     static juce::Point<int> choose(int storedX, int storedY, int width, int height,
                                    const juce::Array<DisplayArea>& displays);
 
+    // Stored coordinates are limited to this far from the origin on reading: text out of the
+    // int range (or any silly value) can neither overflow nor put the window out of reach.
+    static constexpr int coordinateLimit = 1000000;
+
+    // "posX" or "posY" as stored: a whole number, limited to +-coordinateLimit; noPosition when
+    // absent or not a number.
+    static int readCoordinate(const juce::PropertySet& settings, const juce::String& key);
+
     // The current displays of the desktop.
     static juce::Array<DisplayArea> currentDisplays();
 };

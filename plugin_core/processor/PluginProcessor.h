@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -112,6 +113,13 @@ public:
     virtual void handleProcessBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
     virtual void handleProcessBlockBypassed(juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
     virtual void handleParameterChange(const juce::String& parameterID, float convertedValue) {}
+
+    // The sample rates the product processes at (both ends included); at any other rate its
+    // blocks pass silence. A host says so to the user.
+    virtual juce::Range<double> getSupportedSampleRates() const
+    {
+        return { 0.0, std::numeric_limits<double>::max() };
+    }
 
     // Input and output gain law: a value v of "in_level" or "out_level" means
     // 20 ln(v) + 6 dB (0.7408182 is 0 dB, 1 is +6 dB); at or below -100 dB the gain is 0.

@@ -29,6 +29,7 @@ public:
 
     // Framework hooks
     void handlePrepareToPlay(double sampleRate, int maximumBlockSize) override;
+    juce::Range<double> getSupportedSampleRates() const override { return { 44100.0, 192000.0 }; }
     void handleReleaseResources() override;
     void handleProcessBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     void handleParameterChange(const juce::String& parameterID, float convertedValue) override;

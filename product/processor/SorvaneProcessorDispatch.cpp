@@ -168,7 +168,8 @@ void SorvaneProcessor::handlePrepareToPlay(double sampleRate, int maximumBlockSi
     pendingMeterSeconds = 0.0f;
     pendingReduction[0] = pendingReduction[1] = noPendingReduction;
 
-    if (sampleRate < 44100.0 || sampleRate > 192000.0)
+    const auto rates = getSupportedSampleRates();
+    if (sampleRate < rates.getStart() || sampleRate > rates.getEnd())
     {
         sampleRateSupported = false;
         return;

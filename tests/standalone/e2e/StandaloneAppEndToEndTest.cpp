@@ -6,6 +6,7 @@
 
 #include "standalone/HostIntegration.h"
 #include "standalone/PluginFactory.h"
+#include "tests/standalone/e2e/AppProcess.h"
 #include "tests/standalone/e2e/JackClient.h"
 #include "tests/standalone/e2e/X11Desktop.h"
 #include "tests/support/MessagePump.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 
 namespace
@@ -83,31 +85,22 @@ float offlineLevelDb(juce::AudioProcessor& processor, int sampleRate)
     return steadyLevelDb(out.data() + out.size() - (size_t) tail, tail, sampleRate);
 }
 
-class RunningApp
+// The application started with the test's environment (and so its home), plus `extra`.
+class RunningApp : public sorvane_test::AppProcess
 {
 public:
-    bool start()
+    explicit RunningApp(std::map<juce::String, juce::String> extra = {})
+        : sorvane_test::AppProcess({ SORVANE_E2E_APP }, std::move(extra),
+                                   juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                                       .getNonexistentChildFile("app", ".log"))
     {
-        return process.start(juce::StringArray { SORVANE_E2E_APP }, 0);
     }
-
-    // Waits for the application to end by itself; its exit code, or -1 if it did not end.
-    int waitForExit(int timeoutMs)
-    {
-        if (! process.waitForProcessToFinish(timeoutMs))
-            return -1;
-        return (int) process.getExitCode();
-    }
-
-    ~RunningApp()
-    {
-        if (process.isRunning())
-            process.kill();
-    }
-
-private:
-    juce::ChildProcess process;
 };
+
+juce::File socketBeside(const juce::File& settingsFile)
+{
+    return settingsFile.withFileExtension(".sock");
+}
 
 class StandaloneApp : public ::testing::Test
 {
@@ -156,6 +149,34 @@ protected:
         return steadyLevelDb(jack.recorded(0).data(), jack.recordedFrames(), jack.getSampleRate());
     }
 
+    // Settings that select JACK's "system" device at `rate`, with the input unmuted.
+    void writeJackSettings(int rate, const juce::MemoryBlock* state = nullptr)
+    {
+        auto settings = openSettings();
+        settings->setValue("audioSetup",
+                           "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" "
+                           "audioInputDeviceName=\"system\" audioDeviceRate=\"" + juce::String(rate) + "\" "
+                           "audioDeviceInChans=\"11\" audioDeviceOutChans=\"11\"/>");
+        settings->setValue("shouldMuteInput", false);
+        if (state != nullptr)
+            settings->setValue("filterState", state->toBase64Encoding());
+        ASSERT_TRUE(settings->save());
+    }
+
+    // Starts `app` with settings that select JACK at the client's rate and waits for its window
+    // and its JACK ports; the window, or 0.
+    ::Window startOnJack(sorvane_test::X11Desktop& desktop, sorvane_test::JackClient& jack, RunningApp& app)
+    {
+        writeJackSettings(jack.getSampleRate());
+        const auto portsBefore = jack.getAllPorts();
+        EXPECT_TRUE(app.start());
+        const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+        EXPECT_NE(window, 0u) << "no window appeared:\n" << app.errorOutput();
+        if (window == 0u || jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs).isEmpty())
+            return 0u;
+        return window;
+    }
+
     juce::File home, settingsFile;
 };
 
@@ -179,14 +200,9 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
     const float expectedDb = offlineLevelDb(*reference, rate);
     ASSERT_LT(expectedDb, inputDb - 3.0f) << "the chosen settings should compress the test sine";
 
+    writeJackSettings(rate, &state);
     {
         auto settings = openSettings();
-        settings->setValue("audioSetup",
-                           "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" "
-                           "audioInputDeviceName=\"system\" audioDeviceRate=\"" + juce::String(rate) + "\" "
-                           "audioDeviceInChans=\"11\" audioDeviceOutChans=\"11\"/>");
-        settings->setValue("shouldMuteInput", false);
-        settings->setValue("filterState", state.toBase64Encoding());
         settings->setValue("posX", 300);
         settings->setValue("posY", 200);
         ASSERT_TRUE(settings->save());
@@ -244,7 +260,10 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
         const auto shot = desktop.capture(window);
         if (shot.isValid())
         {
-            juce::File dir(SORVANE_SCREENSHOT_DIR);
+            // Into the build folder; scripts/screenshots points this at docs/screenshots to
+            // refresh the committed picture.
+            const auto* chosen = std::getenv("SORVANE_SCREENSHOT_DIR");
+            juce::File dir(chosen != nullptr && *chosen != 0 ? chosen : SORVANE_SCREENSHOT_DIR);
             dir.createDirectory();
             juce::FileOutputStream out(dir.getChildFile("standalone.png"));
             if (out.openedOk())
@@ -268,6 +287,238 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
         desktop.requestClose(window);
         ASSERT_EQ(app.waitForExit(startTimeoutMs), 0);
     }
+}
+
+// Another home (as another user has) is another instance: both run side by side, and the lock
+// of one never keeps the other out.
+TEST_F(StandaloneApp, EachHomeHasItsOwnInstance)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    ASSERT_TRUE(desktop.findWindows(windowTitle).isEmpty()) << "another instance is on this display";
+
+    RunningApp first;
+    ASSERT_TRUE(first.start());
+    const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+    ASSERT_NE(window, 0u) << "no window appeared:\n" << first.errorOutput();
+
+    const auto otherHome = home.getChildFile("other");
+    ASSERT_TRUE(otherHome.createDirectory());
+    RunningApp second({ { "HOME", otherHome.getFullPathName() },
+                        { "XDG_CONFIG_HOME", otherHome.getChildFile(".config").getFullPathName() } });
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return desktop.findWindows(windowTitle).size() == 2 || ! second.isRunning(); },
+                                        startTimeoutMs))
+        << second.errorOutput();
+    EXPECT_EQ(desktop.findWindows(windowTitle).size(), 2) << second.errorOutput();
+    EXPECT_TRUE(second.isRunning());
+    EXPECT_TRUE(otherHome.getChildFile(".config/Orvalis/OV_Sorvane_app.sock").exists());
+    EXPECT_TRUE(socketBeside(settingsFile).exists()) << "the second instance took the first one's channel";
+
+    for (auto* app : { &first, &second })
+    {
+        EXPECT_TRUE(app->signal(SIGTERM));
+        EXPECT_EQ(app->waitForExit(startTimeoutMs), 0);
+    }
+}
+
+// The signals that ask a program to end quit it the way the system's quit request does: the
+// plug-in state, the devices and the window position are stored, the process ends normally.
+class QuitSignal : public StandaloneApp, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitSignal, EndsTheApplicationWithItsStateSaved)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    RunningApp app;
+    ASSERT_NE(startOnJack(desktop, jack, app), 0u);
+
+    EXPECT_TRUE(app.signal(GetParam()));
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+
+    auto settings = openSettings();
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(saved.fromBase64Encoding(settings->getValue("filterState")));
+    EXPECT_GT(saved.getSize(), 0u);
+    EXPECT_TRUE(settings->containsKey("posX"));
+    EXPECT_EQ(settings->getValue("shouldMuteInput"), "0");
+    auto setup = juce::parseXML(settings->getValue("audioSetup"));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
+    EXPECT_FALSE(socketBeside(settingsFile).exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto& info)
+                         {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : info.param == SIGHUP ? "SIGHUP" : "SIGINT");
+                         });
+
+// While it runs, the settings file follows the application a short time behind, so even a kill
+// that gives it no chance to save loses only the last few seconds.
+TEST_F(StandaloneApp, SettingsFileFollowsTheRunningApplication)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    RunningApp app;
+    // Moved once the application is up (its device open), not while it places its window.
+    const auto window = startOnJack(desktop, jack, app);
+    ASSERT_NE(window, 0u);
+
+    desktop.move(window, 437, 251);
+    // Saved within a few seconds of the move, without a quit.
+    EXPECT_TRUE(sorvane_test::pumpUntil([&]
+    {
+        auto settings = openSettings();
+        return settings->getIntValue("posX") == 437 && settings->getIntValue("posY") == 251;
+    }, startTimeoutMs)) << settingsFile.loadFileAsString() << app.errorOutput();
+
+    EXPECT_TRUE(app.signal(SIGKILL));
+    app.waitForExit(startTimeoutMs);
+    auto settings = openSettings();
+    EXPECT_EQ(settings->getIntValue("posX"), 437);
+    auto setup = juce::parseXML(settings->getValue("audioSetup"));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
+}
+
+// Sets an environment variable of the test process for one scope.
+struct ScopedEnvironment
+{
+    ScopedEnvironment(const char* nameToSet, const juce::String& value) : name(nameToSet)
+    {
+        if (const auto* old = std::getenv(name))
+            previous = old;
+        hadValue = std::getenv(name) != nullptr;
+        setenv(name, value.toRawUTF8(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (hadValue)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::string previous;
+    bool hadValue = false;
+};
+
+// A JACK server that stops while the application runs: the application says so, and once the
+// server is back it opens its device again and plays through it, with no help from the user.
+TEST_F(StandaloneApp, ReopensItsDeviceWhenTheJackServerComesBack)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+
+    // A server of this test's own, so stopping it disturbs nothing else.
+    const auto serverName = "sorvane-e2e-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64());
+    ScopedEnvironment server_env("JACK_DEFAULT_SERVER", serverName);
+    ScopedEnvironment noAutostart("JACK_NO_START_SERVER", "1");
+    auto startServer = [&]
+    {
+        auto server = std::make_unique<sorvane_test::AppProcess>(
+            juce::StringArray { "jackd", "--name", serverName, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512" },
+            std::map<juce::String, juce::String> {}, home.getNonexistentChildFile("jackd", ".log"));
+        EXPECT_TRUE(server->start());
+        return server;
+    };
+    auto connect = [&]
+    {
+        std::unique_ptr<sorvane_test::JackClient> jack;
+        sorvane_test::pumpUntil([&]
+        {
+            jack = std::make_unique<sorvane_test::JackClient>("sorvane_e2e", sineAmplitude, sineFrequency, 4);
+            return jack->isOpen();
+        }, startTimeoutMs);
+        return jack;
+    };
+
+    auto server = startServer();
+    auto jack = connect();
+    ASSERT_TRUE(jack->isOpen()) << "the test's JACK server did not start";
+    writeJackSettings(jack->getSampleRate());
+
+    RunningApp app;
+    auto portsBefore = jack->getAllPorts();
+    ASSERT_TRUE(app.start());
+    ASSERT_NE(desktop.waitForWindow(windowTitle, startTimeoutMs), 0u) << app.errorOutput();
+    const float inputDb = juce::Decibels::gainToDecibels(sineAmplitude / std::sqrt(2.0f));
+    const float before = measureLiveLevelDb(*jack, portsBefore);
+    EXPECT_GT(before, inputDb - 40.0f) << "no sound through the application";
+
+    // The server stops.
+    jack = nullptr;
+    ASSERT_TRUE(server->signal(SIGTERM));
+    ASSERT_GE(server->waitForExit(startTimeoutMs), 0);
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return app.errorOutput().contains("\"system\" (JACK) has gone"); }, startTimeoutMs))
+        << app.errorOutput();
+    EXPECT_TRUE(app.isRunning());
+
+    // And comes back.
+    server = startServer();
+    jack = connect();
+    ASSERT_TRUE(jack->isOpen());
+    const float after = measureLiveLevelDb(*jack, {});
+    EXPECT_NEAR(after, before, 1.0f);
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return app.errorOutput().contains("\"system\" is back"); }, startTimeoutMs))
+        << app.errorOutput();
+
+    EXPECT_TRUE(app.signal(SIGTERM));
+    EXPECT_EQ(app.waitForExit(startTimeoutMs), 0);
+    jack = nullptr;
+    server->signal(SIGTERM);
+    server->waitForExit(startTimeoutMs);
+}
+
+// With no audio device at all the window opens on the audio settings page, whose notice says
+// why; a quit request with that page open closes it first and still ends with the state saved.
+TEST_F(StandaloneApp, WithoutADeviceItOpensTheAudioSettingsAndStillQuits)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    writeJackSettings(48000);
+
+    // No JACK server of that name, and ALSA without a configuration lists no device.
+    const auto emptyAlsaConfig = home.getChildFile("alsa.conf");
+    ASSERT_TRUE(emptyAlsaConfig.replaceWithText({}));
+    RunningApp app({ { "JACK_DEFAULT_SERVER", "sorvane-e2e-absent-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()) },
+                     { "JACK_NO_START_SERVER", "1" },
+                     { "ALSA_CONFIG_PATH", emptyAlsaConfig.getFullPathName() } });
+    ASSERT_TRUE(app.start());
+    const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+    ASSERT_NE(window, 0u) << app.errorOutput();
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return app.errorOutput().contains("No audio device could be opened"); }, startTimeoutMs))
+        << app.errorOutput();
+
+    // A picture of the page for the build folder (the page itself is checked by the host tests).
+    sorvane_test::pumpUntil([] { return false; }, 1000);
+    const auto shot = desktop.capture(window);
+    if (shot.isValid())
+    {
+        juce::File dir(SORVANE_SCREENSHOT_DIR);
+        dir.createDirectory();
+        juce::FileOutputStream out(dir.getChildFile("standalone-no-device.png"));
+        if (out.openedOk())
+        {
+            out.setPosition(0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream(shot, out);
+        }
+    }
+
+    EXPECT_TRUE(app.signal(SIGTERM));
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    auto settings = openSettings();
+    EXPECT_TRUE(settings->getValue("filterState").contains("."));
+    // The stored set-up is kept for when the device is there again.
+    auto setup = juce::parseXML(settings->getValue("audioSetup"));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
 }
 
 } // namespace

@@ -81,12 +81,13 @@ TEST_F(SettingsPage, HeightFollowsTheSelector)
     EXPECT_EQ(page->getHeight(), page->getDeviceSelector().getHeight() + 36);
     EXPECT_EQ(page->getWidth(), 500);
 
-    // Another device type shows other controls, so the selector changes its own height; the
-    // page follows it.
+    // Without a device the selector drops its channel, rate and buffer rows, so it changes its
+    // own height; the page follows it (and makes room for the notice).
     const int before = page->getDeviceSelector().getHeight();
-    ASSERT_NE(sorvane_test::openFakeDevice(holder->deviceManager, 1024, 1, 1), nullptr);
-    sorvane_test::pumpUntil([&] { return page->getDeviceSelector().getHeight() != before; }, 500);
-    EXPECT_EQ(page->getHeight(), page->getDeviceSelector().getHeight() + 36);
+    holder->deviceManager.closeAudioDevice();
+    holder->deviceManager.sendChangeMessage();
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return page->getDeviceSelector().getHeight() != before; }));
+    EXPECT_EQ(page->getHeight(), page->getDeviceSelector().getHeight() + 36 + 48);
 }
 
 TEST_F(SettingsPage, MuteSwitchIsTheHoldersFlag)
@@ -108,8 +109,9 @@ TEST_F(SettingsPage, ShowsANoticeWhileNoDeviceIsOpen)
     holder->deviceManager.closeAudioDevice();
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return page->getDeviceNotice().isVisible(); }));
     EXPECT_TRUE(page->getDeviceNotice().getText().startsWith("No audio device could be opened"));
-    EXPECT_EQ(page->getHeight(), page->getDeviceSelector().getHeight() + 36 + 24);
-    EXPECT_EQ(page->getDeviceSelector().getY(), 60);
+    // Two rows of notice between the mute row and the selector.
+    EXPECT_EQ(page->getHeight(), page->getDeviceSelector().getHeight() + 36 + 48);
+    EXPECT_EQ(page->getDeviceSelector().getY(), 84);
 
     holder->deviceManager.restartLastAudioDevice();
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! page->getDeviceNotice().isVisible(); }));

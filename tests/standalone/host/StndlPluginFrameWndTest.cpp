@@ -5,6 +5,8 @@
 #include "standalone/HostIntegration.h"
 #include "standalone/StndlPluginClientWnd.h"
 #include "standalone/StndlPluginFrameWnd.h"
+#include "standalone/StndlPluginApp.h"
+#include "standalone/SettingsComponent.h"
 #include "tests/standalone/support/FakeAudioDevice.h"
 #include "tests/support/MessagePump.h"
 
@@ -110,6 +112,64 @@ TEST(StndlPluginClientWnd, NotificationClickWithoutTheFrameworkEditorUnmutes)
     ASSERT_TRUE((bool) window->getPluginHolder()->getMuteInputValue().getValue());
     content->notificationAreaClicked();
     EXPECT_FALSE((bool) window->getPluginHolder()->getMuteInputValue().getValue());
+}
+
+TEST(StndlPluginFrameWnd, StoredPositionOutOfRangeStillOpensOnTheDisplay)
+{
+    juce::PropertySet settings;
+    settings.setValue("posX", "4294967396"); // would wrap to 100 when read as an int
+    settings.setValue("posY", "140");
+    auto window = makeWindow(settings);
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    ASSERT_FALSE(displays.isEmpty());
+    const auto user = displays.getReference(displays.size() - 1).userArea;
+    EXPECT_EQ(window->getX(), juce::jmax(user.getX(), user.getRight() - window->getWidth()));
+}
+
+TEST(StndlPluginFrameWnd, KeepsItsPositionCurrentWhileOnScreen)
+{
+    juce::PropertySet settings;
+    auto window = makeWindow(settings);
+    window->setVisible(true);
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return window->isOnDesktop(); }));
+
+    window->setTopLeftPosition(333, 222);
+    EXPECT_EQ(settings.getIntValue("posX"), 333);
+    EXPECT_EQ(settings.getIntValue("posY"), 222);
+}
+
+TEST(StndlPluginApp, StartWithoutADeviceOpensTheAudioSettings)
+{
+    juce::PropertySet settings;
+    auto window = makeWindow(settings);
+    auto* holder = window->getPluginHolder();
+    ASSERT_NE(sorvane_test::openFakeDevice(holder->deviceManager, 512), nullptr);
+    EXPECT_FALSE(cmn::StndlPluginApp::offerAudioSettingsIfNoDevice(*window));
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    holder->deviceManager.closeAudioDevice();
+    ASSERT_TRUE(cmn::StndlPluginApp::offerAudioSettingsIfNoDevice(*window));
+    auto* content = dynamic_cast<cmn::StndlPluginClientWnd*>(window->getContentComponent());
+    ASSERT_NE(content, nullptr);
+
+    // The page sits over the editor, with its notice saying why.
+    std::function<cmn::StndlPluginHolder::SettingsComponent*(juce::Component&)> findPage =
+        [&](juce::Component& c) -> cmn::StndlPluginHolder::SettingsComponent*
+    {
+        if (auto* page = dynamic_cast<cmn::StndlPluginHolder::SettingsComponent*>(&c))
+            return page;
+        for (auto* child : c.getChildren())
+            if (auto* page = findPage(*child))
+                return page;
+        return nullptr;
+    };
+    auto* page = findPage(*content->getEditor());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->getDeviceNotice().getText().startsWith("No audio device could be opened"));
+
+    cmn::StndlPluginApp::dismissModalComponents();
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return findPage(*content->getEditor()) == nullptr; }));
 }
 
 } // namespace

@@ -219,4 +219,132 @@ TEST(StndlPluginHolder, SaysPlainlyWhenNoAudioDeviceIsOpen)
     EXPECT_TRUE(holder.getAudioDeviceProblem().startsWith("No audio device could be opened"));
 }
 
+TEST(StndlPluginHolder, KeepsTheSettingsCurrentWhileItRuns)
+{
+    juce::PropertySet settings;
+    cmn::StndlPluginHolder holder(&settings);
+    ASSERT_NE(sorvane_test::openFakeDevice(holder.deviceManager, 256), nullptr);
+    sorvane_test::pumpUntil([] { return false; }, 50); // the mute value's own notification
+    holder.storeChangedState();
+    EXPECT_FALSE(holder.hasChangedState());
+    EXPECT_FALSE(holder.storeChangedState());
+
+    // A parameter change reaches "filterState" on the next write, without a quit.
+    ASSERT_FALSE(settings.containsKey(cmn::StndlPluginHolder::filterStateKey));
+    ASSERT_TRUE(setPlainParameter(*holder.processor, "dc", 0.125f));
+    EXPECT_TRUE(holder.hasChangedState());
+    EXPECT_TRUE(holder.storeChangedState());
+    juce::MemoryBlock stored, current;
+    ASSERT_TRUE(stored.fromBase64Encoding(settings.getValue(cmn::StndlPluginHolder::filterStateKey)));
+    holder.processor->getStateInformation(current);
+    EXPECT_EQ(stored, current);
+
+    // The mute flag and the device set-up follow the same way.
+    holder.getMuteInputValue() = false;
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return holder.hasChangedState(); }));
+    EXPECT_TRUE(holder.storeChangedState());
+    EXPECT_EQ(settings.getValue(cmn::StndlPluginHolder::shouldMuteInputKey), "0");
+    auto currentSetupText = [&]
+    {
+        return holder.deviceManager.createStateXml()->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    };
+    const auto stereoSetup = currentSetupText();
+    EXPECT_EQ(settings.getValue(cmn::StndlPluginHolder::audioSetupKey), stereoSetup);
+
+    ASSERT_NE(sorvane_test::openFakeDevice(holder.deviceManager, 256, 1, 1), nullptr);
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return holder.hasChangedState(); }));
+    holder.storeChangedState();
+    EXPECT_NE(currentSetupText(), stereoSetup);
+    EXPECT_EQ(settings.getValue(cmn::StndlPluginHolder::audioSetupKey), currentSetupText());
+}
+
+sorvane_test::FakeAudioIODeviceType& fakeTypeOf(juce::AudioDeviceManager& manager)
+{
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (auto* fake = dynamic_cast<sorvane_test::FakeAudioIODeviceType*>(type))
+            return *fake;
+    throw std::runtime_error("no fake device type");
+}
+
+TEST(StndlPluginHolder, ReopensADeviceThatWentAwayOnceItIsBack)
+{
+    LogCapture log;
+    juce::PropertySet settings;
+    cmn::StndlPluginHolder holder(&settings);
+    auto* device = sorvane_test::openFakeDevice(holder.deviceManager, 256);
+    ASSERT_NE(device, nullptr);
+    auto& type = fakeTypeOf(holder.deviceManager);
+    holder.checkAudioDevice();
+    EXPECT_FALSE(holder.isAudioDeviceLost());
+
+    // The device goes, the way a JACK server that stops closes its client.
+    type.present = false;
+    device->close();
+    holder.checkAudioDevice();
+    EXPECT_TRUE(holder.isAudioDeviceLost());
+    EXPECT_EQ(holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    const auto problem = holder.getAudioDeviceProblem();
+    EXPECT_TRUE(problem.contains("\"Fake Device\" (Fake) has gone")) << problem;
+    EXPECT_TRUE(log.lines.contains(problem));
+
+    // Still gone: no other device is opened in its place, and the stored set-up stays.
+    holder.checkAudioDevice();
+    EXPECT_EQ(holder.deviceManager.getCurrentAudioDevice(), nullptr);
+    holder.storeDeviceSetup();
+    auto setup = juce::parseXML(settings.getValue(cmn::StndlPluginHolder::audioSetupKey));
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->getStringAttribute("deviceType"), "Fake");
+
+    // Back: opened again as it was set up, and blocks flow through the processor again.
+    type.present = true;
+    holder.checkAudioDevice();
+    EXPECT_FALSE(holder.isAudioDeviceLost());
+    auto* reopened = type.lastDevice;
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(holder.deviceManager.getCurrentAudioDevice(), reopened);
+    EXPECT_EQ(reopened->getCurrentBufferSizeSamples(), 256);
+    EXPECT_TRUE(holder.getAudioDeviceProblem().isEmpty());
+    EXPECT_TRUE(log.lines.contains("The audio device \"Fake Device\" is back."));
+    const int callsBefore = compressorOf(holder).processCalls.load();
+    runSineBlock(*reopened, 256);
+    EXPECT_EQ(compressorOf(holder).processCalls.load(), callsBefore + 1);
+}
+
+// A holder whose processor works between 44.1 and 192 kHz only.
+struct RateLimitedHolder : cmn::StndlPluginHolder
+{
+    using cmn::StndlPluginHolder::StndlPluginHolder;
+    juce::Range<double> getSupportedSampleRates() const override { return { 44100.0, 192000.0 }; }
+};
+
+TEST(StndlPluginHolder, SaysWhichRatesWorkWhenTheDeviceRunsAtAnother)
+{
+    LogCapture log;
+    juce::PropertySet settings;
+    RateLimitedHolder holder(&settings);
+    ASSERT_NE(sorvane_test::openFakeDevice(holder.deviceManager, 256), nullptr);
+    EXPECT_TRUE(holder.getAudioDeviceProblem().isEmpty());
+
+    for (double rate : { 22050.0, 384000.0 })
+    {
+        auto* device = dynamic_cast<sorvane_test::FakeAudioIODevice*>(holder.deviceManager.getCurrentAudioDevice());
+        ASSERT_NE(device, nullptr);
+        device->sampleRates = { 22050.0, 48000.0, 96000.0, 384000.0 };
+        auto setup = holder.deviceManager.getAudioDeviceSetup();
+        setup.sampleRate = rate;
+        ASSERT_TRUE(holder.deviceManager.setAudioDeviceSetup(setup, true).isEmpty());
+        ASSERT_EQ(holder.deviceManager.getCurrentAudioDevice()->getCurrentSampleRate(), rate);
+
+        const auto problem = holder.getAudioDeviceProblem();
+        EXPECT_TRUE(problem.startsWith("The audio device runs at " + juce::String((int) rate) + " Hz")) << problem;
+        EXPECT_TRUE(problem.contains("from 44100 Hz to 192000 Hz (this device offers 48000 Hz, 96000 Hz)")) << problem;
+        ASSERT_TRUE(sorvane_test::pumpUntil([&] { return log.lines.contains(problem); }));
+    }
+
+    auto setup = holder.deviceManager.getAudioDeviceSetup();
+    setup.sampleRate = 48000.0;
+    ASSERT_TRUE(holder.deviceManager.setAudioDeviceSetup(setup, true).isEmpty());
+    EXPECT_TRUE(holder.getAudioDeviceProblem().isEmpty());
+}
+
 } // namespace

@@ -53,4 +53,30 @@ TEST(Placement, WindowLargerThanTheDisplaySitsAtItsTopLeft)
     EXPECT_EQ(cmn::WindowPlacement::choose(50, 50, 400, 300, { small }), juce::Point<int>(0, 10));
 }
 
+TEST(Placement, StoredCoordinatesAreReadWithinLimits)
+{
+    const struct { const char* text; int expected; } cases[] = {
+        { "420", 420 }, { " -35 ", -35 }, { "+5", 5 }, { "-100", cmn::WindowPlacement::noPosition },
+        { "", cmn::WindowPlacement::noPosition }, { "left", cmn::WindowPlacement::noPosition },
+        { "-", cmn::WindowPlacement::noPosition },
+        // Out of the int range: 2^32 + 100 would wrap to 100, the rest to anything.
+        { "4294967396", cmn::WindowPlacement::coordinateLimit },
+        { "99999999999999999999999999999999", cmn::WindowPlacement::coordinateLimit },
+        { "-2147483649", -cmn::WindowPlacement::coordinateLimit },
+        { "1000001", cmn::WindowPlacement::coordinateLimit },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::PropertySet settings;
+        settings.setValue("posX", c.text);
+        EXPECT_EQ(cmn::WindowPlacement::readCoordinate(settings, "posX"), c.expected) << c.text;
+    }
+    EXPECT_EQ(cmn::WindowPlacement::readCoordinate(juce::PropertySet(), "posX"), cmn::WindowPlacement::noPosition);
+
+    // Even the limit keeps the window on a display without overflowing its arithmetic.
+    const auto limit = cmn::WindowPlacement::coordinateLimit;
+    EXPECT_EQ(cmn::WindowPlacement::choose(limit, -limit, 400, 300, { mainDisplay }), juce::Point<int>(1520, 30));
+}
+
 } // namespace

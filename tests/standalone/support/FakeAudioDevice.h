@@ -15,7 +15,7 @@ public:
 
     juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2" }; }
     juce::StringArray getInputChannelNames() override { return { "In 1", "In 2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
+    juce::Array<double> getAvailableSampleRates() override { return sampleRates; }
     juce::Array<int> getAvailableBufferSizes() override { return { bufferSize }; }
     int getDefaultBufferSize() override { return bufferSize; }
 
@@ -40,6 +40,9 @@ public:
     bool process(const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                  int numSamples);
 
+    // Rates the device offers.
+    juce::Array<double> sampleRates { 44100.0, 48000.0 };
+
 private:
     int bufferSize;
     double rate = 48000.0;
@@ -55,7 +58,10 @@ public:
     explicit FakeAudioIODeviceType(int bufferSizeToReport = 512);
 
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames(bool) const override { return { deviceName }; }
+    juce::StringArray getDeviceNames(bool) const override
+    {
+        return present ? juce::StringArray { deviceName } : juce::StringArray {};
+    }
     int getDefaultDeviceIndex(bool) const override { return 0; }
     int getIndexOfDevice(juce::AudioIODevice* device, bool) const override
     {
@@ -70,8 +76,12 @@ public:
     // The device made last by this type (owned by the device manager).
     FakeAudioIODevice* lastDevice = nullptr;
 
-    // Buffer size of the devices made from now on.
+    // Buffer size and rates of the devices made from now on.
     int bufferSize;
+    juce::Array<double> sampleRates { 44100.0, 48000.0 };
+
+    // False while the device is unplugged: it is neither listed nor made.
+    bool present = true;
 };
 
 // Adds the fake type to `manager` and opens its device with the given channel counts.
