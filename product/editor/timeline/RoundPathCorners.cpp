@@ -76,6 +76,36 @@ float* lastPointOf (std::vector<Element>& out) noexcept
     }
 }
 
+// Pulls the last point written (the corner at `join`) back towards `start` by the radius, at
+// most halfway.
+void pullBackLastPoint (std::vector<Element>& out, float startX, float startY, float joinX, float joinY, float radius)
+{
+    const auto len = lengthOf (startX, startY, joinX, joinY);
+
+    if (len > 0)
+    {
+        const auto propNeeded = juce::jmin (0.5, radius / len);
+        auto* last = lastPointOf (out);
+        last[0] = (float) (joinX - (joinX - startX) * propNeeded);
+        last[1] = (float) (joinY - (joinY - startY) * propNeeded);
+    }
+}
+
+// The point where the rounded corner at `join` meets the segment towards `end`; false when
+// that segment has no length.
+bool pointPastCorner (float joinX, float joinY, float endX, float endY, float radius, float& x, float& y)
+{
+    const auto len = lengthOf (endX, endY, joinX, joinY);
+
+    if (len <= 0)
+        return false;
+
+    const auto propNeeded = juce::jmin (0.5, radius / len);
+    x = (float) (joinX + (endX - joinX) * propNeeded);
+    y = (float) (joinY + (endY - joinY) * propNeeded);
+    return true;
+}
+
 void roundElements (const std::vector<Element>& in, std::vector<Element>& out, float radius)
 {
     out.clear();
@@ -120,25 +150,11 @@ void roundElements (const std::vector<Element>& in, std::vector<Element>& out, f
 
             if (lastWasLine)
             {
-                const auto len1 = lengthOf (startX, startY, joinX, joinY);
+                pullBackLastPoint (out, startX, startY, joinX, joinY, radius);
 
-                if (len1 > 0)
-                {
-                    const auto propNeeded = juce::jmin (0.5, radius / len1);
-                    auto* last = lastPointOf (out);
-                    last[0] = (float) (joinX - (joinX - startX) * propNeeded);
-                    last[1] = (float) (joinY - (joinY - startY) * propNeeded);
-                }
-
-                const auto len2 = lengthOf (endX, endY, joinX, joinY);
-
-                if (len2 > 0)
-                {
-                    const auto propNeeded = juce::jmin (0.5, radius / len2);
-                    out.push_back ({ quadKind, { joinX, joinY,
-                                                 (float) (joinX + (endX - joinX) * propNeeded),
-                                                 (float) (joinY + (endY - joinY) * propNeeded) } });
-                }
+                float cornerEndX, cornerEndY;
+                if (pointPastCorner (joinX, joinY, endX, endY, radius, cornerEndX, cornerEndY))
+                    out.push_back ({ quadKind, { joinX, joinY, cornerEndX, cornerEndY } });
 
                 out.push_back ({ lineKind, { endX, endY } });
             }
@@ -158,26 +174,15 @@ void roundElements (const std::vector<Element>& in, std::vector<Element>& out, f
                     endX = in[pathStartIn + 1].p[0];
                     endY = in[pathStartIn + 1].p[1];
 
-                    const auto len1 = lengthOf (startX, startY, joinX, joinY);
+                    pullBackLastPoint (out, startX, startY, joinX, joinY, radius);
 
-                    if (len1 > 0)
+                    // The sub-path then starts where the rounded closing corner ends.
+                    float cornerEndX, cornerEndY;
+                    if (pointPastCorner (joinX, joinY, endX, endY, radius, cornerEndX, cornerEndY))
                     {
-                        const auto propNeeded = juce::jmin (0.5, radius / len1);
-                        auto* last = lastPointOf (out);
-                        last[0] = (float) (joinX - (joinX - startX) * propNeeded);
-                        last[1] = (float) (joinY - (joinY - startY) * propNeeded);
-                    }
-
-                    const auto len2 = lengthOf (endX, endY, joinX, joinY);
-
-                    if (len2 > 0)
-                    {
-                        const auto propNeeded = juce::jmin (0.5, radius / len2);
-                        endX = (float) (joinX + (endX - joinX) * propNeeded);
-                        endY = (float) (joinY + (endY - joinY) * propNeeded);
-                        out.push_back ({ quadKind, { joinX, joinY, endX, endY } });
-                        out[pathStartOut].p[0] = endX;
-                        out[pathStartOut].p[1] = endY;
+                        out.push_back ({ quadKind, { joinX, joinY, cornerEndX, cornerEndY } });
+                        out[pathStartOut].p[0] = cornerEndX;
+                        out[pathStartOut].p[1] = cornerEndY;
                     }
                 }
 

@@ -120,7 +120,10 @@ TEST_F (PlotRenderFixture, DestroyedWhileTheRenderThreadDraws)
 TEST_F (PlotRenderFixture, PictureOfThePlotWithARunningSignal)
 {
     openPlot (15, 720, 300);
-    plot->comp->background = juce::Colour (0xff141009);  // as the main panel sets it
+    {
+        const juce::ScopedLock sl (plot->comp->renderLock);
+        plot->comp->background = juce::Colour (0xff141009);  // as the main panel sets it
+    }
     sorvane_test::setPlain (*processor, "threshold", -24.0f);
     sorvane_test::setPlain (*processor, "ratio", 4.0f);
     plot->handleUpdateNowIfNeeded();
@@ -153,7 +156,7 @@ TEST_F (PlotRenderFixture, PictureOfThePlotWithARunningSignal)
     EXPECT_GT (inputPixels, 500);
     EXPECT_GT (outputPixels, 500);
 
-    if (const auto* source = std::getenv ("SORVANE_SOURCE_DIR"))
+    if (const auto* source = std::getenv ("SORVANE_SOURCE_DIR"); source != nullptr && *source != 0)
     {
         const auto file = juce::File (source).getChildFile ("docs/screenshots/transfer-curve-plot.png");
         file.deleteFile();
