@@ -338,31 +338,51 @@ void PluginProcessor::finishBlock(juce::AudioBuffer<float>& wet, int numSamples)
 //==============================================================================
 // The audio thread pushes into the analysers under analyserLock. Building, preparing and
 // stopping an analyser can take long (threads start and stop), so that work is done on
-// analysers the audio thread cannot reach: the lock is held only to swap the pointers.
+// analysers the audio thread cannot reach: the lock is held only to swap the pointers. Displays
+// may still hold a reference to an analyser taken out here; its thread is stopped before it is
+// let go, so whichever thread drops the last reference only frees memory.
+namespace
+{
+using SharedAnalyser = std::shared_ptr<FftAnalyser<float>>;
+
+// Publishes `next` in `slot` (under analyserLock) and returns what the slot held.
+SharedAnalyser exchangeAnalyser(SharedAnalyser& slot, SharedAnalyser next)
+{
+    return std::atomic_exchange(&slot, std::move(next));
+}
+
+void stopAndRelease(SharedAnalyser& analyser)
+{
+    if (analyser != nullptr)
+        analyser->stopThread(1000);
+    analyser.reset();
+}
+} // namespace
+
 void PluginProcessor::startAnalysers(bool keepExisting)
 {
-    std::unique_ptr<FftAnalyser<float>> input, output;
+    SharedAnalyser input, output;
     {
         const juce::ScopedLock lock(analyserLock);
-        std::swap(input, inputAnalyser);
-        std::swap(output, outputAnalyser);
+        input = exchangeAnalyser(inputAnalyser, nullptr);
+        output = exchangeAnalyser(outputAnalyser, nullptr);
     }
 
-    // Analysers replaced here are destroyed (their threads stopped) at the end of the call,
-    // after the new ones are in place.
-    std::unique_ptr<FftAnalyser<float>> replacedInput, replacedOutput;
+    // Analysers replaced here are stopped and released at the end of the call, after the new
+    // ones are in place.
+    SharedAnalyser replacedInput, replacedOutput;
     if (! keepExisting)
     {
         const auto flags = getAnalyserFlags();
         if ((flags & 1) != 0)
         {
             replacedInput = std::move(input);
-            input = std::make_unique<FftAnalyser<float>>(flags, lastSampleRate);
+            input = std::make_shared<FftAnalyser<float>>(flags, lastSampleRate);
         }
         if ((flags & 2) != 0)
         {
             replacedOutput = std::move(output);
-            output = std::make_unique<FftAnalyser<float>>(flags, lastSampleRate);
+            output = std::make_shared<FftAnalyser<float>>(flags, lastSampleRate);
         }
     }
 
@@ -371,28 +391,27 @@ void PluginProcessor::startAnalysers(bool keepExisting)
     if (output != nullptr)
         output->prepare(lastBlockSize, lastSampleRate);
 
-    const juce::ScopedLock lock(analyserLock);
-    std::swap(input, inputAnalyser);
-    std::swap(output, outputAnalyser);
+    {
+        const juce::ScopedLock lock(analyserLock);
+        exchangeAnalyser(inputAnalyser, std::move(input));
+        exchangeAnalyser(outputAnalyser, std::move(output));
+    }
+
+    stopAndRelease(replacedInput);
+    stopAndRelease(replacedOutput);
 }
 
 void PluginProcessor::stopAnalysers()
 {
-    std::unique_ptr<FftAnalyser<float>> input, output;
+    SharedAnalyser input, output;
     {
         const juce::ScopedLock lock(analyserLock);
-        std::swap(input, inputAnalyser);
-        std::swap(output, outputAnalyser);
+        input = exchangeAnalyser(inputAnalyser, nullptr);
+        output = exchangeAnalyser(outputAnalyser, nullptr);
     }
 
-    for (auto* analyser : { &input, &output })
-    {
-        if (*analyser != nullptr)
-        {
-            (*analyser)->stopThread(1000);
-            analyser->reset();
-        }
-    }
+    stopAndRelease(input);
+    stopAndRelease(output);
 }
 
 //==============================================================================

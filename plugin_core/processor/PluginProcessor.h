@@ -211,9 +211,18 @@ public:
 
     juce::AudioBuffer<float> dryBuffer;
 
-    std::unique_ptr<FftAnalyser<float>> inputAnalyser;
-    std::unique_ptr<FftAnalyser<float>> outputAnalyser;
+    // Written only under analyserLock, and then through std::atomic_store, so that displays on
+    // other threads can take a reference with getInputAnalyser() / getOutputAnalyser() without
+    // the lock the audio thread takes every block. The audio thread reads them under the lock.
+    std::shared_ptr<FftAnalyser<float>> inputAnalyser;
+    std::shared_ptr<FftAnalyser<float>> outputAnalyser;
     juce::CriticalSection analyserLock;
+
+    // Any thread: the current display analysers, kept alive for as long as the caller holds the
+    // reference (a replaced or stopped analyser has its thread stopped, then goes with the last
+    // reference). Either may be null.
+    std::shared_ptr<FftAnalyser<float>> getInputAnalyser() const { return std::atomic_load(&inputAnalyser); }
+    std::shared_ptr<FftAnalyser<float>> getOutputAnalyser() const { return std::atomic_load(&outputAnalyser); }
 
     // Bypass crossfade: 1 = effect audible, 0 = dry. Audio thread only.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassRamp;

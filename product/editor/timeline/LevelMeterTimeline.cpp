@@ -1,0 +1,132 @@
+#include "product/editor/timeline/LevelMeterTimeline.h"
+
+#include "product/editor/timeline/RoundPathCorners.h"
+
+#include <algorithm>
+
+namespace cmn
+{
+
+LevelMeterTimeline::LevelMeterTimeline (int pps, std::function<float()> source)
+    : pixelsPerSecond ((double) pps),
+      interval (1000.0 / (double) pps),
+      history (1, Sample { 0.0, 0.0f }),
+      valueSource (std::move (source))
+{
+}
+
+void LevelMeterTimeline::setArea (juce::Rectangle<int> newArea, juce::Range<float> newRange)
+{
+    const juce::ScopedLock sl (lock);
+    area = newArea;
+    valueRange = newRange;
+
+    const auto width = (size_t) juce::jmax (0, newArea.getWidth());
+
+    if (width > history.size())
+        history.resize (width, history.back());
+
+    path.clear();
+    path.preallocateSpace (3 * (int) history.size() + 12);
+}
+
+bool LevelMeterTimeline::advance()
+{
+    return advanceAt (juce::Time::getMillisecondCounterHiRes());
+}
+
+bool LevelMeterTimeline::advanceAt (double nowMs)
+{
+    if (lastUpdateMs == 0.0)
+        lastUpdateMs = nowMs;
+
+    if (nowMs - lastUpdateMs < interval)
+        return false;
+
+    lastUpdateMs = nowMs;
+    const auto points = updatePath (nowMs / 1000.0);
+
+    if (cornerRadius >= 1.0f)
+        roundPathCorners (path, points, cornerRadius);
+
+    return true;
+}
+
+int LevelMeterTimeline::updatePath (double now)
+{
+    path.clear();
+
+    if (valueSource == nullptr)
+        return 0;
+
+    const auto value = valueSource();
+    std::move_backward (history.begin(), history.end() - 1, history.end());
+    history.front() = { now, value };
+
+    juce::Rectangle<int> a;
+    juce::Range<float> range;
+    {
+        const juce::ScopedLock sl (lock);
+        a = area;
+        range = valueRange;
+    }
+
+    const auto lo = range.getStart(), hi = range.getEnd();
+
+    if (a.getWidth() <= 0 || a.getHeight() <= 0 || lo == hi)
+        return 0;
+
+    const auto x = a.getX(), y = a.getY(), w = a.getWidth(), h = a.getHeight();
+    const auto xOf = [&] (double time) { return juce::roundToInt ((now - time) * pixelsPerSecond + (double) x); };
+    const auto yOf = [&] (float v) { return juce::roundToInt ((v - lo) * (float) -h / (hi - lo) + (float) (y + h)); };
+
+    const auto x0 = xOf (history.front().time);
+    const auto y0 = yOf (history.front().value);
+    path.startNewSubPath ((float) x, (float) y0);
+    int points = 1;
+    int lastX = x, lastY = y0;
+
+    if (x0 != x)
+    {
+        path.lineTo ((float) x0, (float) y0);
+        ++points;
+        lastX = x0;
+    }
+
+    const auto right = x + w;
+
+    if (x0 <= right)
+    {
+        for (size_t i = 1; i < history.size() && history[i].time > 0.0; ++i)
+        {
+            const auto xi = xOf (history[i].time);
+
+            if (xi != lastX)
+            {
+                lastY = yOf (history[i].value);
+                path.lineTo ((float) xi, (float) lastY);
+                ++points;
+                lastX = xi;
+            }
+
+            if (xi > right)
+                break;
+        }
+    }
+
+    path.lineTo ((float) right, (float) lastY);
+    return points + 1;
+}
+
+bool LevelMeterTimeline::hasSegments (const juce::Path& p)
+{
+    for (juce::Path::Iterator it (p); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo
+            || it.elementType == juce::Path::Iterator::quadraticTo
+            || it.elementType == juce::Path::Iterator::cubicTo)
+            return true;
+
+    return false;
+}
+
+} // namespace cmn

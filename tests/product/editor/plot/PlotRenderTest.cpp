@@ -1,0 +1,168 @@
+// The plot on a real OpenGL context: the gain-reduction curve, destruction while the render
+// thread draws, and a picture of the plot with a running signal.
+#include "tests/gpu/render/GpuTestFixture.h"
+#include "tests/product/editor/plot/PlotFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+struct PlotRenderFixture : gputest::GpuFixture
+{
+    std::unique_ptr<SorvaneProcessor> processor = plot_test::makePreparedProcessor();
+    std::unique_ptr<SorvanePlotPanel> plot;
+    std::atomic<bool> stopAudio { false };
+    std::thread audio;
+
+    void openPlot (int mask, int width, int height)
+    {
+        openWindow (width, height);
+        plot = std::make_unique<SorvanePlotPanel> (spectrum_test::unusedEditor(), *manager, *processor, mask);
+        plot->initPanel();
+        plot->setBounds (0, 0, width, height);
+        top->addAndMakeVisible (*plot);
+    }
+
+    // Plays a 200 Hz tone whose amplitude swells and fades every two seconds, in real time.
+    void startSignal()
+    {
+        audio = std::thread ([this]
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+            double phase = 0.0, t = 0.0;
+            while (! stopAudio)
+            {
+                for (int i = 0; i < 512; ++i, t += 1.0 / 48000.0)
+                {
+                    const auto envelope = 0.02 + 0.9 * std::pow (0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * t * 0.5), 3.0);
+                    const auto v = (float) (envelope * std::sin (phase));
+                    phase += juce::MathConstants<double>::twoPi * 200.0 / 48000.0;
+                    block.setSample (0, i, v);
+                    block.setSample (1, i, v);
+                }
+                processor->processBlock (block, midi);
+                std::this_thread::sleep_for (std::chrono::microseconds (10667));
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        stopAudio = true;
+        if (audio.joinable())
+            audio.join();
+        plot.reset();
+        GpuFixture::TearDown();
+        processor->stopAnalysers();
+    }
+
+    juce::Image freshFrame (int passes = 2)
+    {
+        const auto start = manager->getPassTimes().size();
+        EXPECT_TRUE (gputest::pumpUntil ([&] { return manager->getPassTimes().size() >= start + (size_t) passes; }));
+        return readBack();
+    }
+};
+
+TEST_F (PlotRenderFixture, GainReductionHangsFromTheZeroDbLine)
+{
+    openPlot (4, 24 + 206, plot_test::oneDbPerPixelHeight);  // display 206 x 114: one pixel per dB
+    auto& display = *plot->comp;
+    ASSERT_EQ (display.getPlotArea().getHeight(), 108);
+    const auto z = (int) display.zeroDbY;
+    ASSERT_EQ (z, 15);
+
+    processor->normalEngine->gainReduction = -20.0f;
+    auto frame = freshFrame (20);
+
+    // Columns of the newest samples, in the window's coordinates (the display starts at x = 24).
+    const auto x = 24 + display.getPlotArea().getX() + 8;
+    const auto redness = [&] (int y) { auto c = frame.getPixelAt (x, y); return c.getRed() - c.getGreen(); };
+
+    int reddest = 0, reddestRow = -1;
+    for (int y = z; y < z + 40; ++y)
+        if (redness (y) > reddest)
+        {
+            reddest = redness (y);
+            reddestRow = y;
+        }
+
+    EXPECT_NEAR (reddestRow, z + 20, 1);        // the stroke at -20 dB
+    // The display's background (0xff0e1621) is 8 steps less red than green.
+    EXPECT_GT (redness (z + 12), 0);            // the fill between the line and the curve
+    EXPECT_EQ (redness (z - 3), -8);            // nothing above 0 dB
+    EXPECT_EQ (redness (z + 30), -8);           // nor below the curve
+
+    // Hidden (bit 2 clear) the curve is not drawn and takes no samples.
+    plot->showPlots = 0;
+    const auto sampled = plot->grTimeline->lastUpdateMs;
+    frame = freshFrame (4);
+    EXPECT_EQ (plot->grTimeline->lastUpdateMs, sampled);
+    EXPECT_EQ (redness (z + 20), -8);
+}
+
+TEST_F (PlotRenderFixture, DestroyedWhileTheRenderThreadDraws)
+{
+    openPlot (15, 400, 200);
+    startSignal();
+    const auto before = plot->grTimeline->lastUpdateMs;
+    ASSERT_TRUE (gputest::pumpUntil ([&] { return plot->grTimeline->lastUpdateMs > before; }));
+    freshFrame (3);
+
+    plot.reset();
+    freshFrame (4);
+}
+
+TEST_F (PlotRenderFixture, PictureOfThePlotWithARunningSignal)
+{
+    openPlot (15, 720, 300);
+    {
+        const juce::ScopedLock sl (plot->comp->renderLock);
+        plot->comp->background = juce::Colour (0xff141009);  // as the main panel sets it
+    }
+    sorvane_test::setPlain (*processor, "threshold", -24.0f);
+    sorvane_test::setPlain (*processor, "ratio", 4.0f);
+    plot->handleUpdateNowIfNeeded();
+    startSignal();
+
+    // Three seconds of curves.
+    const auto start = juce::Time::getMillisecondCounter();
+    gputest::pumpUntil ([&] { return juce::Time::getMillisecondCounter() - start > 3000; }, 4000);
+
+    const auto gpu = freshFrame();
+    ASSERT_TRUE (gpu.isValid());
+    const auto painted = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);
+
+    juce::Image picture (juce::Image::ARGB, gpu.getWidth(), gpu.getHeight(), true);
+    {
+        juce::Graphics g (picture);
+        g.drawImageAt (gpu, 0, 0);
+        g.drawImageAt (painted, 0, 0);
+    }
+
+    // The level curves are there: input and output colours appear in the plot.
+    int inputPixels = 0, outputPixels = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 30; x < picture.getWidth(); ++x)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            inputPixels += (c.getBlue() > c.getRed() + 25) ? 1 : 0;
+            outputPixels += (c.getRed() > c.getBlue() + 25 && c.getGreen() > c.getBlue() + 25) ? 1 : 0;
+        }
+    EXPECT_GT (inputPixels, 500);
+    EXPECT_GT (outputPixels, 500);
+
+    if (const auto* source = std::getenv ("SORVANE_SOURCE_DIR"); source != nullptr && *source != 0)
+    {
+        const auto file = juce::File (source).getChildFile ("docs/screenshots/transfer-curve-plot.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+}
+} // namespace

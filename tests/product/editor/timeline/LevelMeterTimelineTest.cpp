@@ -1,0 +1,172 @@
+#include "product/editor/timeline/LevelMeterTimeline.h"
+#include "product/editor/timeline/RoundPathCorners.h"
+#include "tests/product/editor/timeline/PathCompare.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using cmn::LevelMeterTimeline;
+using sorvane_test::polylinePoints;
+
+// A timeline over a value the test sets, with a clock the test drives.
+struct TimelineFixture : ::testing::Test
+{
+    float value = 0.0f;
+    LevelMeterTimeline timeline { 250, [this] { return value; } };
+
+    void SetUp() override { timeline.cornerRadius = 0.0f; }  // plain polylines to measure
+
+    // Samples at `seconds` (the clock is in milliseconds).
+    int sampleAt (double seconds, float v)
+    {
+        value = v;
+        return timeline.updatePath (seconds);
+    }
+};
+
+TEST_F (TimelineFixture, FirstAdvanceOnlyStartsTheClockThenOneSamplePerInterval)
+{
+    timeline.setArea ({ 3, 3, 400, 108 }, { -96.0f, 12.0f });
+    EXPECT_DOUBLE_EQ (timeline.interval, 4.0);
+
+    EXPECT_FALSE (timeline.advanceAt (1000.0));
+    EXPECT_TRUE (timeline.path.isEmpty());
+    EXPECT_DOUBLE_EQ (timeline.lastUpdateMs, 1000.0);
+
+    EXPECT_FALSE (timeline.advanceAt (1003.9));
+    EXPECT_TRUE (timeline.advanceAt (1004.0));
+    EXPECT_DOUBLE_EQ (timeline.lastUpdateMs, 1004.0);
+    EXPECT_DOUBLE_EQ (timeline.getSample (0).time, 1.004);
+    EXPECT_TRUE (LevelMeterTimeline::hasSegments (timeline.path));
+
+    EXPECT_FALSE (timeline.advanceAt (1007.0));
+    EXPECT_TRUE (timeline.advanceAt (1020.0));
+    EXPECT_DOUBLE_EQ (timeline.getSample (1).time, 1.004);
+}
+
+TEST_F (TimelineFixture, ValuesMapToRowsOfTheArea)
+{
+    timeline.setArea ({ 3, 3, 400, 108 }, { -96.0f, 12.0f });
+
+    struct Row { float value; int y; };
+    for (auto row : { Row { 12.0f, 3 }, Row { 0.0f, 15 }, Row { -96.0f, 111 }, Row { -48.0f, 63 }, Row { 6.0f, 9 } })
+    {
+        SCOPED_TRACE (row.value);
+        sampleAt (10.0 + row.value, row.value);  // a fresh time, so the newest point is this value
+        const auto points = polylinePoints (timeline.path);
+        ASSERT_FALSE (points.isEmpty());
+        EXPECT_EQ (points.getFirst(), juce::Point<float> (3.0f, (float) row.y));
+    }
+}
+
+TEST_F (TimelineFixture, SamplesScrollAtTheirAgeFromTheLeftEdge)
+{
+    timeline.setArea ({ 3, 3, 1000, 108 }, { -96.0f, 12.0f });
+
+    // Two seconds of frames at 60 per second, the value counting down so each point is told apart.
+    const int frames = 121;
+    for (int i = 0; i < frames; ++i)
+        sampleAt (100.0 + i / 60.0, -(float) (frames - 1 - i) * 0.5f);
+
+    const auto points = polylinePoints (timeline.path);
+    ASSERT_EQ (points.size(), frames + 1);
+    EXPECT_EQ (points.getFirst().x, 3.0f);              // newest at the left edge
+    EXPECT_EQ (points[frames - 1].x, 503.0f);           // two seconds old: 500 px to the right
+    EXPECT_EQ (points.getLast(), juce::Point<float> (1003.0f, points[frames - 1].y));  // level to the right edge
+
+    for (int i = 1; i < frames; ++i)
+    {
+        const auto step = points[i].x - points[i - 1].x;
+        EXPECT_TRUE (step == 4.0f || step == 5.0f) << "step " << step << " at " << i;
+    }
+}
+
+TEST_F (TimelineFixture, HistoryGrowsWithTheAreaAndRepeatsTheOldestSample)
+{
+    EXPECT_EQ (timeline.getHistorySize(), 1);
+    timeline.setArea ({ 0, 0, 50, 108 }, { -96.0f, 12.0f });
+    EXPECT_EQ (timeline.getHistorySize(), 50);
+
+    for (int i = 0; i < 3; ++i)
+        sampleAt (1.0 + i * 0.02, -10.0f * (float) i);
+
+    // Three samples 5 px apart, then level from the oldest to the right edge.
+    auto points = polylinePoints (timeline.path);
+    ASSERT_EQ (points.size(), 4);
+    EXPECT_EQ (points[2].x, 10.0f);
+    EXPECT_EQ (points[3], juce::Point<float> (50.0f, points[2].y));
+
+    timeline.setArea ({ 0, 0, 80, 108 }, { -96.0f, 12.0f });
+    EXPECT_EQ (timeline.getHistorySize(), 80);
+    EXPECT_TRUE (timeline.path.isEmpty());
+    EXPECT_EQ (timeline.getSample (79).time, timeline.getSample (49).time);
+    EXPECT_EQ (timeline.getSample (79).value, timeline.getSample (49).value);
+
+    sampleAt (1.06, -30.0f);
+    points = polylinePoints (timeline.path);
+    ASSERT_EQ (points.size(), 5);  // the copies share the oldest time: no extra points
+    EXPECT_EQ (points.getLast().x, 80.0f);
+
+    timeline.setArea ({ 0, 0, 20, 108 }, { -96.0f, 12.0f });
+    EXPECT_EQ (timeline.getHistorySize(), 80);  // never shrinks
+}
+
+TEST_F (TimelineFixture, EmptyAreaOrRangeOrNoSourceGiveAnEmptyPath)
+{
+    struct Setup { juce::Rectangle<int> area; juce::Range<float> range; };
+    for (auto s : { Setup { { 3, 3, 0, 108 }, { -96.0f, 12.0f } }, Setup { { 3, 3, 400, 0 }, { -96.0f, 12.0f } },
+                    Setup { { 3, 3, 400, 108 }, { -6.0f, -6.0f } } })
+    {
+        timeline.setArea (s.area, s.range);
+        EXPECT_EQ (sampleAt (5.0, -3.0f), 0);
+        EXPECT_TRUE (timeline.path.isEmpty());
+    }
+
+    LevelMeterTimeline silent (250, {});
+    silent.setArea ({ 3, 3, 400, 108 }, { -96.0f, 12.0f });
+    EXPECT_EQ (silent.updatePath (5.0), 0);
+    EXPECT_TRUE (silent.path.isEmpty());
+    EXPECT_EQ (silent.getSample (0).time, 0.0);  // nothing sampled
+}
+
+TEST_F (TimelineFixture, CurveStaysSmoothAfterDaysOfUptime)
+{
+    timeline.setArea ({ 0, 0, 400, 108 }, { -96.0f, 12.0f });
+    const double start = 5.0 * 86400.0 * 1000.0;  // five days of uptime, in ms
+
+    timeline.advanceAt (start);
+    for (int i = 1; i <= 60; ++i)
+        timeline.advanceAt (start + i * 1000.0 / 60.0);
+
+    const auto points = polylinePoints (timeline.path);
+    ASSERT_EQ (points.size(), 61);  // 60 samples and the end on the right edge
+    for (int i = 1; i < 60; ++i)
+    {
+        const auto step = points[i].x - points[i - 1].x;
+        EXPECT_TRUE (step == 4.0f || step == 5.0f) << "step " << step << " at " << i;
+    }
+}
+
+TEST_F (TimelineFixture, AdvanceRoundsTheCornersOfTheNewPath)
+{
+    timeline.cornerRadius = 10.0f;
+    timeline.setArea ({ 0, 0, 100, 108 }, { -96.0f, 12.0f });
+
+    LevelMeterTimeline plain (250, [this] { return value; });
+    plain.setArea ({ 0, 0, 100, 108 }, { -96.0f, 12.0f });
+
+    timeline.advanceAt (1000.0);
+    plain.advanceAt (1000.0);
+    for (int i = 1; i <= 5; ++i)
+    {
+        value = (i % 2 == 0) ? -20.0f : -60.0f;
+        timeline.advanceAt (1000.0 + i * 20.0);
+        plain.cornerRadius = 0.0f;
+        plain.advanceAt (1000.0 + i * 20.0);
+    }
+
+    const auto expected = plain.path.createPathWithRoundedCorners (10.0f);
+    EXPECT_EQ (sorvane_test::describePath (timeline.path), sorvane_test::describePath (expected));
+}
+} // namespace
