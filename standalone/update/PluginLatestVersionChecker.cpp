@@ -1,0 +1,183 @@
+#include "standalone/update/PluginLatestVersionChecker.h"
+
+#include "plugin_core/launch/ExternalLauncher.h"
+
+namespace cmn
+{
+
+PluginLatestVersionChecker::PluginLatestVersionChecker(const juce::String& url)
+    : juce::Thread("VersionCheker"), versionInfoUrl(url), latestVersion(currentVersionNumbers())
+{
+}
+
+PluginLatestVersionChecker::~PluginLatestVersionChecker()
+{
+    signalThreadShouldExit();
+    {
+        const std::lock_guard<std::mutex> lock(requestLock);
+        if (activeRequest != nullptr)
+            activeRequest->cancel();
+    }
+    // A cancelled request returns within one network poll step.
+    stopThread(20000);
+    stopTimer();
+    listeners.clear();
+}
+
+void PluginLatestVersionChecker::addListener(Listener* listener)
+{
+    listeners.add(listener);
+}
+
+juce::String PluginLatestVersionChecker::systemEntryName()
+{
+    const auto type = juce::SystemStats::getOperatingSystemType();
+    if ((type & juce::SystemStats::MacOSX) != 0)
+        return "OSX";
+    if ((type & juce::SystemStats::Windows) != 0)
+        return "Windows";
+    if ((type & juce::SystemStats::Linux) != 0)
+        return "Linux";
+    return juce::SystemStats::getOperatingSystemName();
+}
+
+juce::String PluginLatestVersionChecker::fetchDocument(juce::String& body)
+{
+    juce::WebInputStream request(juce::URL(versionInfoUrl), false);
+    request.withConnectionTimeout(connectionTimeoutMs).withNumRedirectsToFollow(0);
+
+    {
+        const std::lock_guard<std::mutex> lock(requestLock);
+        if (threadShouldExit())
+            return {};
+        activeRequest = &request;
+    }
+
+    // The request is unregistered before it goes out of scope, and its error state is read
+    // under the lock so a cancel from the destructor cannot change it underneath.
+    auto finish = [this, &request] {
+        const std::lock_guard<std::mutex> lock(requestLock);
+        activeRequest = nullptr;
+        return request.isError();
+    };
+
+    request.connect(nullptr);
+    const int status = request.getStatusCode();
+    statusCode = status > 0 ? status : 0;
+
+    if (statusCode != 200)
+    {
+        finish();
+        if (statusCode == 0)
+            return "The update server could not be reached.";
+        return "The update server answered with status " + juce::String(statusCode) + ".";
+    }
+
+    juce::MemoryOutputStream bytes;
+    char buffer[8192];
+    bool tooLarge = false;
+    while (! threadShouldExit())
+    {
+        const int got = request.read(buffer, (int) sizeof(buffer));
+        if (got <= 0)
+            break;
+        if (bytes.getDataSize() + (size_t) got > (size_t) maxDocumentBytes)
+        {
+            tooLarge = true;
+            break;
+        }
+        bytes.write(buffer, (size_t) got);
+    }
+
+    const bool failed = finish();
+    if (threadShouldExit())
+        return {};
+    if (tooLarge)
+        return "The answer of the update server is too large.";
+    if (failed)
+        return "The answer of the update server was cut off.";
+
+    body = bytes.toUTF8();
+    return {};
+}
+
+void PluginLatestVersionChecker::run()
+{
+    checkFinished = false;
+    newVersionAvailable = false;
+
+    juce::String body;
+    auto reason = fetchDocument(body);
+
+    if (threadShouldExit())
+        return;
+
+    if (reason.isEmpty())
+        reply = juce::JSON::parse(body);
+
+    failureReason = reason;
+    checkFinished = true;
+
+    if (! threadShouldExit())
+        startTimer(reportDelayMs);
+}
+
+void PluginLatestVersionChecker::interpretReply()
+{
+    // An array also counts as an object to juce::var; only a real JSON object has members.
+    const auto* document = reply.getDynamicObject();
+    if (document == nullptr)
+    {
+        failureReason = "The answer of the update server is not a version document.";
+        return;
+    }
+
+    const auto entryName = systemEntryName();
+    if (! document->hasProperty(entryName))
+    {
+        failureReason = "The version document has no entry for " + entryName + ".";
+        return;
+    }
+
+    const auto entry = document->getProperty(entryName);
+    auto text = [&entry](const char* name) { return entry.getProperty(name, {}).toString(); };
+    const auto version = text("version");
+    const auto notes = text("notes");
+    const auto url = text("url");
+    const auto size = readDecimalPrefix64(text("size"));
+
+    if (version.isEmpty() || ! parseVersionNumbers(version, latestVersion))
+    {
+        failureReason = "The version document holds no valid version for " + entryName + ".";
+        return;
+    }
+
+    if (! latestVersion.isNewerThan(currentVersionNumbers()))
+        return;
+
+    // The address is opened on the user's request, so only a plain https address is offered.
+    if (! isSafeHttpsAddress(url))
+    {
+        juce::Logger::writeToLog("Update check: download address refused: " + url);
+        failureReason = "The version document offers no valid download address.";
+        return;
+    }
+
+    newVersionAvailable = true;
+    releaseNotes = notes;
+    downloadUrl = url;
+    downloadSize = size;
+}
+
+void PluginLatestVersionChecker::timerCallback()
+{
+    stopTimer();
+
+    if (checkFinished && failureReason.isEmpty() && statusCode == 200)
+        interpretReply();
+
+    listeners.call([this](Listener& l) { l.versionCheckFinished(this); });
+    listeners.clear();
+}
+
+} // namespace cmn

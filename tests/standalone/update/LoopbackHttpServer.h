@@ -1,0 +1,43 @@
+// A minimal HTTP server on 127.0.0.1 for the update-check tests: it answers every request
+// with one prepared response, or holds the connection open without a word (stall).
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace sorvane_test
+{
+
+class LoopbackHttpServer : private juce::Thread
+{
+public:
+    LoopbackHttpServer();
+    ~LoopbackHttpServer() override;
+
+    // The address of `path` ("/OV_Sorvane.json") on this server.
+    juce::String address(const juce::String& path = "/OV_Sorvane.json") const;
+
+    // Every following request gets this answer (Content-Length and Connection: close added).
+    void respond(int status, const juce::String& body, const juce::String& extraHeaders = {});
+    // Every following request is read and then left without an answer.
+    void stall();
+
+    // Request lines received so far ("GET /OV_Sorvane.json HTTP/1.1").
+    juce::StringArray requests() const;
+
+private:
+    void run() override;
+    void serve(std::unique_ptr<juce::StreamingSocket> connection);
+
+    juce::StreamingSocket listener;
+    mutable std::mutex lock;
+    juce::String response;
+    bool stalling = false;
+    juce::StringArray received;
+    std::vector<std::unique_ptr<juce::StreamingSocket>> held;
+};
+
+} // namespace sorvane_test

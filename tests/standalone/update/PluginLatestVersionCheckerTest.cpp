@@ -1,0 +1,270 @@
+#include "standalone/update/PluginLatestVersionChecker.h"
+#include "tests/standalone/update/LoopbackHttpServer.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace
+{
+using cmn::PluginLatestVersionChecker;
+using sorvane_test::LoopbackHttpServer;
+
+struct RecordingListener : PluginLatestVersionChecker::Listener
+{
+    void versionCheckFinished(PluginLatestVersionChecker* checker) override
+    {
+        ++calls;
+        last = checker;
+    }
+    int calls = 0;
+    PluginLatestVersionChecker* last = nullptr;
+};
+
+// A version document with one entry.
+juce::String document(const juce::String& entry, const juce::String& version, const juce::String& url,
+                      const juce::String& notes = {}, const juce::var& size = {})
+{
+    auto* item = new juce::DynamicObject();
+    item->setProperty("version", version);
+    item->setProperty("url", url);
+    item->setProperty("notes", notes);
+    if (! size.isVoid())
+        item->setProperty("size", size);
+    auto* root = new juce::DynamicObject();
+    root->setProperty(entry, juce::var(item));
+    return juce::JSON::toString(juce::var(root));
+}
+
+class VersionCheckerTest : public ::testing::Test
+{
+protected:
+    // Runs one check to its end: the request on the thread, then the report the timer would
+    // make, called directly once the timer is pending.
+    void check(PluginLatestVersionChecker& checker, RecordingListener& listener)
+    {
+        checker.addListener(&listener);
+        checker.startThread();
+        ASSERT_TRUE(checker.waitForThreadToExit(60000));
+        ASSERT_TRUE(checker.isTimerRunning());
+        ASSERT_EQ(listener.calls, 0);
+        checker.timerCallback();
+        EXPECT_FALSE(checker.isTimerRunning());
+    }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(VersionCheckerTest, StartsIdleWithTheRunningVersion)
+{
+    PluginLatestVersionChecker checker(server.address());
+    EXPECT_EQ(checker.getThreadName(), "VersionCheker");
+    EXPECT_FALSE(checker.isThreadRunning());
+    EXPECT_FALSE(checker.isTimerRunning());
+    EXPECT_EQ(checker.statusCode, -1);
+    EXPECT_TRUE(checker.reply.isVoid());
+    EXPECT_FALSE(checker.checkFinished);
+    EXPECT_FALSE(checker.newVersionAvailable);
+    EXPECT_EQ(checker.latestVersion, (cmn::VersionNumbers { 2, 3, 0 }));
+    EXPECT_EQ(PluginLatestVersionChecker::systemEntryName(), "Linux");
+}
+
+TEST_F(VersionCheckerTest, ReportsANewerVersionWithItsNotesAddressAndSize)
+{
+    const struct { juce::var size; juce::int64 expected; } sizes[] = {
+        { juce::var((juce::int64) 12345678901LL), 12345678901LL },
+        { juce::var("987654321"), 987654321 },
+        { juce::var(), 0 },
+    };
+
+    for (const auto& s : sizes)
+    {
+        const juce::String notes = "Faster meters.\nFixed the side-chain filter.";
+        const juce::String url = "https://www.example.com/download/OV_Sorvane_2.10.0.deb";
+        server.respond(200, document("Linux", "2.10.0", url, notes, s.size));
+
+        PluginLatestVersionChecker checker(server.address());
+        RecordingListener listener;
+        check(checker, listener);
+
+        EXPECT_EQ(listener.calls, 1);
+        EXPECT_EQ(listener.last, &checker);
+        EXPECT_EQ(checker.statusCode, 200);
+        EXPECT_TRUE(checker.checkFinished);
+        EXPECT_TRUE(checker.newVersionAvailable);
+        EXPECT_TRUE(checker.failureReason.isEmpty()) << checker.failureReason;
+        EXPECT_EQ(checker.releaseNotes, notes);
+        EXPECT_EQ(checker.downloadUrl, url);
+        EXPECT_EQ(checker.downloadSize, s.expected);
+        EXPECT_EQ(checker.latestVersion, (cmn::VersionNumbers { 2, 10, 0 }));
+        EXPECT_TRUE(checker.reply.isObject());
+    }
+
+    // Exactly the document was asked for, with a plain GET.
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests()[0], "GET /OV_Sorvane.json HTTP/1.1");
+}
+
+TEST_F(VersionCheckerTest, AnEqualOrOlderVersionIsUpToDate)
+{
+    const struct { const char* version; cmn::VersionNumbers expected; } cases[] = {
+        { "2.3.0", { 2, 3, 0 } },
+        { "2.2.9", { 2, 2, 9 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        server.respond(200, document("Linux", c.version, "https://www.example.com/d"));
+        PluginLatestVersionChecker checker(server.address());
+        RecordingListener listener;
+        check(checker, listener);
+
+        EXPECT_EQ(listener.calls, 1);
+        EXPECT_FALSE(checker.newVersionAvailable) << c.version;
+        EXPECT_TRUE(checker.failureReason.isEmpty()) << checker.failureReason;
+        EXPECT_EQ(checker.latestVersion, c.expected);
+        EXPECT_TRUE(checker.downloadUrl.isEmpty());
+    }
+}
+
+// Every answer that does not let the check decide is reported as a failed check, with a one
+// line reason, and offers nothing.
+TEST_F(VersionCheckerTest, ReportsChecksThatCouldNotBeCompletedAsFailed)
+{
+    const juce::String good = "https://www.example.com/OV_Sorvane.deb";
+    const struct
+    {
+        const char* what;
+        int status;
+        juce::String body;
+        juce::String headers;
+        const char* reason;
+    } cases[] = {
+        { "another system only", 200, document("Windows", "2.4.0", good), {}, "no entry for Linux" },
+        { "status 400", 400, document("Linux", "2.4.0", good), {}, "status 400" },
+        { "status 500", 500, "", {}, "status 500" },
+        { "redirect", 301, "", "Location: /other.json\r\n", "status 301" },
+        { "not JSON", 200, "<html>Hello</html>", {}, "not a version document" },
+        { "JSON but no object", 200, "[1, 2, 3]", {}, "not a version document" },
+        { "two-part version", 200, document("Linux", "3.0", good), {}, "no valid version" },
+        { "empty version", 200, document("Linux", "", good), {}, "no valid version" },
+        { "empty address", 200, document("Linux", "2.4.0", ""), {}, "no valid download address" },
+        { "command substitution", 200, document("Linux", "2.4.0", "https://x.example/$(touch /tmp/p)"), {},
+          "no valid download address" },
+        { "back-tick", 200, document("Linux", "2.4.0", "https://x.example/`id`"), {}, "no valid download address" },
+        { "quote", 200, document("Linux", "2.4.0", "https://x.example/\" & xterm \""), {},
+          "no valid download address" },
+        { "file address", 200, document("Linux", "2.4.0", "file:///usr/bin/xterm"), {}, "no valid download address" },
+        { "plain http", 200, document("Linux", "2.4.0", "http://www.example.com/d"), {}, "no valid download address" },
+        { "local program", 200, document("Linux", "2.4.0", "/usr/bin/xterm"), {}, "no valid download address" },
+        { "oversized", 200, juce::String::repeatedString("x", PluginLatestVersionChecker::maxDocumentBytes + 1), {},
+          "too large" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        server.respond(c.status, c.body, c.headers);
+        const auto requestsBefore = server.requests().size();
+
+        PluginLatestVersionChecker checker(server.address());
+        RecordingListener listener;
+        check(checker, listener);
+
+        EXPECT_EQ(listener.calls, 1);
+        EXPECT_EQ(checker.statusCode, c.status);
+        EXPECT_TRUE(checker.checkFinished);
+        EXPECT_FALSE(checker.newVersionAvailable);
+        EXPECT_TRUE(checker.failureReason.contains(c.reason)) << checker.failureReason;
+        EXPECT_FALSE(checker.failureReason.containsAnyOf("\r\n"));
+        EXPECT_TRUE(checker.downloadUrl.isEmpty());
+        EXPECT_EQ(server.requests().size(), requestsBefore + 1) << "a redirect was followed";
+    }
+}
+
+TEST_F(VersionCheckerTest, ReportsAServerThatCannotBeReached)
+{
+    juce::String address;
+    {
+        LoopbackHttpServer gone;
+        address = gone.address();
+    }
+
+    PluginLatestVersionChecker checker(address);
+    RecordingListener listener;
+    check(checker, listener);
+
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(checker.statusCode, 0);
+    EXPECT_FALSE(checker.newVersionAvailable);
+    EXPECT_TRUE(checker.failureReason.contains("could not be reached")) << checker.failureReason;
+}
+
+TEST_F(VersionCheckerTest, ASecondCheckWithoutAnswerOffersNothingFromTheFirst)
+{
+    const juce::String url = "https://www.example.com/d";
+    server.respond(200, document("Linux", "2.4.0", url, "notes"));
+    PluginLatestVersionChecker checker(server.address());
+    RecordingListener first, second;
+    check(checker, first);
+    ASSERT_TRUE(checker.newVersionAvailable);
+
+    server.respond(503, "busy");
+    check(checker, second);
+
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(checker.statusCode, 503);
+    EXPECT_FALSE(checker.newVersionAvailable);
+    EXPECT_TRUE(checker.failureReason.isNotEmpty());
+    // The earlier answer stays behind, but newVersionAvailable says it is not this check's.
+    EXPECT_TRUE(checker.reply.isObject());
+    EXPECT_EQ(checker.downloadUrl, url);
+}
+
+TEST_F(VersionCheckerTest, ReportsOnceAfterTheDelayToEachListenerAndThenForgetsThem)
+{
+    server.respond(200, document("Linux", "2.3.0", "https://www.example.com/d"));
+    PluginLatestVersionChecker checker(server.address());
+    RecordingListener a, b;
+    checker.addListener(&a);
+    checker.addListener(&a);
+    checker.addListener(&b);
+
+    checker.startThread();
+    // The report comes from the checker's own timer on the message loop.
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return a.calls > 0; }, 60000));
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_TRUE(checker.listeners.isEmpty());
+    EXPECT_FALSE(checker.isTimerRunning());
+
+    // A further check reports to nobody until a listener is added again.
+    checker.startThread();
+    ASSERT_TRUE(checker.waitForThreadToExit(60000));
+    checker.timerCallback();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+}
+
+TEST_F(VersionCheckerTest, DestroyingTheCheckerDuringAStalledRequestReturnsAtOnceWithoutReport)
+{
+    server.stall();
+    RecordingListener listener;
+    auto checker = std::make_unique<PluginLatestVersionChecker>(server.address());
+    checker->addListener(&listener);
+    checker->startThread();
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return server.requests().size() == 1; }, 30000));
+
+    const auto start = std::chrono::steady_clock::now();
+    checker.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    // The connection time-out alone would hold the destructor for ten seconds or more.
+    EXPECT_LT(took, std::chrono::seconds(5));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(listener.calls, 0);
+}
+
+} // namespace
