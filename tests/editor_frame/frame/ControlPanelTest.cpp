@@ -1,8 +1,6 @@
 #include "tests/editor_frame/frame/FrameTestSupport.h"
 
 #include "controls/look_and_feel/PluginLookAndFeel.h"
-#include "controls/strip/ControlImageStrip.h"
-#include "controls/strip/ParamControlStatic.h"
 #include "plugin_core/resources/EmbeddedResources.h"
 
 namespace frametest
@@ -11,27 +9,6 @@ namespace
 {
 
 using Rect = juce::Rectangle<int>;
-
-class TestControlPanel : public cmn::PluginControlPanel
-{
-public:
-    explicit TestControlPanel(cmn::PluginEditor& e, const Clock& clock = {}) : cmn::PluginControlPanel(e, clock) {}
-
-    void createControls() override
-    {
-        auto* lamp = new cmn::ParamControlStatic(editor.getProcessor(),
-                                                 new cmn::ControlImageStrip(12, { 0.1, 0.2, 0.3, 0.4 }, { 0, 0, 10, 10 }));
-        controls.add(lamp);
-        addAndMakeVisible(lamp);
-        auto* bare = new cmn::ParamControlStatic(editor.getProcessor(), nullptr);
-        controls.add(bare);
-        addAndMakeVisible(bare);
-        resized();
-    }
-    void showContextMenu() override { ++contextMenus; }
-
-    int contextMenus = 0;
-};
 
 class ControlPanel : public FrameFixture
 {

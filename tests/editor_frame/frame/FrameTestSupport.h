@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "controls/strip/ControlImageStrip.h"
+#include "controls/strip/ParamControlStatic.h"
 #include "editor_frame/control_panel/PluginControlPanel.h"
 #include "editor_frame/control_panel/PluginControlPanelFrame.h"
 #include "editor_frame/editor/PluginEditor.h"
@@ -78,6 +80,29 @@ public:
     int analyserStops = 0;
     std::function<void()> onStopAnalysers;
     std::function<void()> onWriteState;
+};
+
+// A knob panel with one lamp placed by its strip's fractions and one control without a strip.
+class TestControlPanel : public cmn::PluginControlPanel
+{
+public:
+    explicit TestControlPanel(cmn::PluginEditor& e, const Clock& clock = {}) : cmn::PluginControlPanel(e, clock) {}
+
+    void createControls() override
+    {
+        auto* lamp = new cmn::ParamControlStatic(editor.getProcessor(),
+                                                 new cmn::ControlImageStrip(12, { 0.1, 0.2, 0.3, 0.4 }, { 0, 0, 10, 10 }));
+        lamp->setFrame(0);
+        controls.add(lamp);
+        addAndMakeVisible(lamp);
+        auto* bare = new cmn::ParamControlStatic(editor.getProcessor(), nullptr);
+        controls.add(bare);
+        addAndMakeVisible(bare);
+        resized();
+    }
+    void showContextMenu() override { ++contextMenus; }
+
+    int contextMenus = 0;
 };
 
 // The tests' own product editor: what a product adds is only the call sequence of its factory.
