@@ -79,6 +79,27 @@ TEST_F(EditorLayout, RememberedSizeFollowsEveryLayoutOnceSwitchedOn)
     EXPECT_EQ(processor->editorWidth, 1200);
 }
 
+TEST_F(EditorLayout, DefaultMainPanelIsAPlainOpaquePanelInThePanelColour)
+{
+    makeEditor(false);
+    cmn::PluginPanel panel(*editor);
+    EXPECT_TRUE(panel.isOpaque());
+    EXPECT_EQ(panel.getBounds(), Rect(0, 0, 250, 250));
+    EXPECT_TRUE(panel.initPanel());
+    EXPECT_EQ(&panel.getEditor(), editor.get());
+    const auto image = snapshot(panel);
+    for (auto p : { juce::Point<int>(0, 0), juce::Point<int>(125, 125), juce::Point<int>(249, 249) })
+        EXPECT_EQ(image.getPixelAt(p.x, p.y).getARGB(), 0xff17212bu) << p.toString();
+
+    // Resizing leaves children where they are.
+    juce::Component child;
+    panel.addAndMakeVisible(child);
+    child.setBounds(10, 20, 30, 40);
+    panel.setSize(600, 300);
+    EXPECT_EQ(child.getBounds(), Rect(10, 20, 30, 40));
+    EXPECT_EQ(typeid(*editor->getMainPanel()), typeid(cmn::PluginPanel));
+}
+
 TEST_F(EditorLayout, SizeLimitsWithoutControlPanel)
 {
     auto& e = makeEditor(false);
