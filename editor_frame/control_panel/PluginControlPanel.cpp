@@ -36,11 +36,7 @@ PluginControlPanel::PluginControlPanel(PluginEditor& ownerEditor, const Clock& c
     const auto now = clock ? clock() : juce::Time::getCurrentTime();
     seasonalResourceId = seasonalArtworkFor(now);
     if (seasonalResourceId != 0)
-    {
-        juce::MemoryBlock data;
-        if (loadEmbeddedResource(seasonalResourceId, data))
-            seasonalOverlay = createSvgDrawable(data.getData(), data.getSize());
-    }
+        seasonalOverlay = loadSvgResource(seasonalResourceId);
 
     setOpaque(false);
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);

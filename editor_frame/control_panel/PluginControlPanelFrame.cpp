@@ -15,17 +15,9 @@ namespace
     constexpr int shadowMargin = 4;
     constexpr int focusDelayMs = 1000;
 
-    std::unique_ptr<juce::Drawable> loadSvg(int resourceId)
-    {
-        juce::MemoryBlock data;
-        if (! loadEmbeddedResource(resourceId, data))
-            return {};
-        return createSvgDrawable(data.getData(), data.getSize());
-    }
-
     std::unique_ptr<juce::Drawable> loadWhiteIcon(int resourceId)
     {
-        auto icon = loadSvg(resourceId);
+        auto icon = loadSvgResource(resourceId);
         if (icon != nullptr)
             icon->replaceColour(juce::Colour(0xff000000), juce::Colour(0xffffffff));
         return icon;
@@ -44,7 +36,7 @@ PluginControlPanelFrame::PluginControlPanelFrame(PluginEditor& ownerEditor, Plug
     logo = loadImageResource(editor.getLogoResourceId());
     setOpaque(false);
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-    headerIcon = loadSvg(resid::controlFrameBackground);
+    headerIcon = loadSvgResource(resid::controlFrameBackground);
     addAndMakeVisible(controlPanel);
 
     collapseButton = std::make_unique<CollapseButton>(*this);

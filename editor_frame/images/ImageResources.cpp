@@ -10,14 +10,6 @@ namespace
 {
     constexpr juce::uint32 opaqueBlack = 0xff000000;
 
-    std::unique_ptr<juce::Drawable> loadSvgResource(int resourceId)
-    {
-        juce::MemoryBlock data;
-        if (! loadEmbeddedResource(resourceId, data) || data.getSize() == 0)
-            return {};
-        return createSvgDrawable(data.getData(), data.getSize());
-    }
-
     std::unique_ptr<juce::Drawable> tinted(const juce::Drawable& source, juce::Colour colour)
     {
         auto copy = source.createCopy();
@@ -50,6 +42,14 @@ std::unique_ptr<juce::Drawable> createSvgDrawable(const void* data, size_t size)
     if (document == nullptr)
         return {};
     return juce::Drawable::createFromSVG(*document);
+}
+
+std::unique_ptr<juce::Drawable> loadSvgResource(int resourceId)
+{
+    juce::MemoryBlock data;
+    if (! loadEmbeddedResource(resourceId, data) || data.getSize() == 0)
+        return {};
+    return createSvgDrawable(data.getData(), data.getSize());
 }
 
 std::unique_ptr<juce::DrawableButton> createSvgButton(int resourceId, juce::Colour normal, juce::Colour over,

@@ -17,6 +17,9 @@ juce::Image loadImageResource(int resourceId);
 // A drawable from SVG text; null unless the outer element is an "svg" element (any case).
 std::unique_ptr<juce::Drawable> createSvgDrawable(const void* data, size_t size);
 
+// createSvgDrawable of an embedded resource; null when the store has no such id.
+std::unique_ptr<juce::Drawable> loadSvgResource(int resourceId);
+
 // An image-fitted drawable button (edge indent 3) whose opaque black shapes are drawn in the
 // given colours for the normal, over, down, disabled and toggled-on states.
 std::unique_ptr<juce::DrawableButton> createSvgButton(int resourceId, juce::Colour normal, juce::Colour over,
