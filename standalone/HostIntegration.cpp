@@ -1,6 +1,8 @@
 #include "standalone/HostIntegration.h"
 
 #include "controls/look_and_feel/PluginLookAndFeel.h"
+#include "editor_frame/editor/PluginEditor.h"
+#include "editor_frame/toolbar/PluginToolbar.h"
 #include "plugin_core/dialog/FullClientDialog.h"
 #include "plugin_core/processor/PluginProcessor.h"
 #include "plugin_core/resources/PluginResources.h"
@@ -52,17 +54,21 @@ juce::PropertiesFile::Options standaloneSettingsOptions()
     return makeSettingsOptions("_app", ".cfg");
 }
 
-// The editor frame (toolbar with its input-muted button, main menu) is not part of the build
-// yet: no editor counts as the framework's editor and there is no indicator to show.
 bool isFrameworkEditor(juce::AudioProcessorEditor* editor)
 {
-    juce::ignoreUnused(editor);
-    return false;
+    return dynamic_cast<PluginEditor*>(editor) != nullptr;
 }
 
 void showInputMutedIndicator(juce::AudioProcessorEditor* editor, bool muted)
 {
-    juce::ignoreUnused(editor, muted);
+    auto* frameworkEditor = dynamic_cast<PluginEditor*>(editor);
+    if (frameworkEditor == nullptr)
+        return;
+    if (auto* toolbar = frameworkEditor->getToolbar())
+    {
+        toolbar->getInputMutedButton().setVisible(muted);
+        toolbar->resized();
+    }
 }
 
 } // namespace cmn::host

@@ -1,0 +1,340 @@
+#include "tests/editor_frame/frame/FrameTestSupport.h"
+
+#include "editor_frame/toolbar/PluginToolbar.h"
+#include "plugin_core/presets/AskUserAboutDelete.h"
+#include "plugin_core/resources/FrameworkKeys.h"
+
+namespace frametest
+{
+namespace
+{
+
+using Rect = juce::Rectangle<int>;
+
+class Toolbar : public FrameFixture
+{
+protected:
+    // Writes a preset file below the preset folder before the editor (and its preset manager)
+    // is made.
+    juce::String writePreset(const juce::String& relativePath, const juce::String& name, bool isUser)
+    {
+        const auto uid = juce::Uuid().toString();
+        juce::XmlElement e("OV_Sorvane");
+        e.setAttribute("threshold", "0.125");
+        e.setAttribute(cmn::keys::uid, uid);
+        e.setAttribute(cmn::keys::presetName, name);
+        if (isUser)
+            e.setAttribute(cmn::keys::isUser, "1");
+        auto file = cmn::getPresetFolder().getChildFile(relativePath);
+        file.getParentDirectory().createDirectory();
+        e.writeTo(file);
+        return uid;
+    }
+
+    cmn::PluginToolbar& toolbar() { return *editor->getToolbar(); }
+
+    void selectUid(const juce::String& uid)
+    {
+        processor->currentPresetUid = uid;
+        toolbar().refreshStates();
+    }
+
+    // A parameter edit that reaches the undo history (the parameter tree records it when it
+    // flushes values, on a timer of its own).
+    void makeUndoableEdit(const juce::String& id, float value)
+    {
+        processor->undoManager.beginNewTransaction();
+        processor->parameters.getParameter(id)->setValueNotifyingHost(value);
+        ASSERT_TRUE(pumpUntil([&] { return processor->undoManager.canUndo(); }));
+        drainMessages();
+    }
+
+    int itemIdOf(const juce::String& uid)
+    {
+        cmn::PresetInfo info;
+        return editor->getPresetManager()->findPresetByUid(uid, info) ? info.itemId : 0;
+    }
+};
+
+TEST_F(Toolbar, ButtonPositionsAt1500Pixels)
+{
+    auto& t = *makeEditor(false).getToolbar();
+    EXPECT_EQ(t.getBounds(), Rect(0, 0, 1500, 30));
+    const std::pair<juce::Component*, Rect> expected[] = {
+        { &t.getMenuButton(), { 6, 2, 30, 26 } },       { &t.getSaveButton(), { 174, 2, 26, 26 } },
+        { &t.getSaveAsButton(), { 217, 2, 26, 26 } },   { &t.getUndoButton(), { 273, 2, 26, 26 } },
+        { &t.getRedoButton(), { 312, 2, 26, 26 } },     { &t.getAButton(), { 482, 2, 26, 26 } },
+        { &t.getBButton(), { 508, 2, 26, 26 } },        { &t.getSyncButton(), { 547, 2, 26, 26 } },
+        { &t.getPreviousButton(), { 586, 2, 30, 26 } }, { &t.getPresetCombo(), { 620, 2, 260, 26 } },
+        { &t.getNextButton(), { 884, 2, 30, 26 } },     { &t.getDeleteButton(), { 940, 2, 26, 26 } },
+        { &t.getHelpButton(), { 1468, 2, 26, 26 } },
+    };
+    for (const auto& [component, bounds] : expected)
+        EXPECT_EQ(component->getBounds(), bounds) << bounds.toString();
+    EXPECT_EQ(t.getMenuButton().getEdgeIndent(), 7);
+
+    EXPECT_FALSE(t.getInputMutedButton().isVisible());
+    t.getInputMutedButton().setVisible(true);
+    t.resized();
+    EXPECT_EQ(t.getInputMutedButton().getBounds(), Rect(1217, 2, 26, 26));
+    EXPECT_EQ(t.getHelpButton().getBounds(), Rect(1468, 2, 26, 26));
+}
+
+TEST_F(Toolbar, NarrowToolbarGivesButtonsNoWidthAndKeepsTheComboCentred)
+{
+    auto& t = *makeEditor(false).getToolbar();
+    t.setSize(12, 30);
+    for (auto* b : { &t.getMenuButton(), &t.getSaveButton(), &t.getUndoButton(), &t.getAButton(),
+                     &t.getPreviousButton(), &t.getNextButton(), &t.getDeleteButton(), &t.getHelpButton() })
+        EXPECT_EQ(b->getWidth(), 0) << b->getTooltip();
+    EXPECT_EQ(t.getPresetCombo().getBounds(), Rect(-124, 2, 260, 26));
+}
+
+TEST_F(Toolbar, TooltipsAndIconColours)
+{
+    auto& t = *makeEditor(false).getToolbar();
+    EXPECT_EQ(t.getUndoButton().getTooltip(), "Undo");
+    EXPECT_EQ(t.getSyncButton().getTooltip(), "Sync settings between two plug-in states");
+    EXPECT_EQ(t.getAButton().getTooltip(), "Switch between two plug-in states");
+    EXPECT_EQ(t.getInputMutedButton().getTooltip(), "Audio input is muted to avoid feedback loop...");
+    EXPECT_EQ(t.getHelpButton().getTooltip(), "Online help");
+    EXPECT_TRUE(t.getMenuButton().getTooltip().isEmpty());
+}
+
+TEST_F(Toolbar, EnabledStatesFollowPresetAndUndoHistory)
+{
+    const auto factoryUid = writePreset("Mix/Factory One.ovsv_preset", "Factory One", false);
+    const auto userUid = writePreset("User/Mine.ovsv_preset", "Mine", true);
+    makeEditor(false);
+    drainMessages();
+    auto& t = toolbar();
+    const auto lastId = editor->getPresetManager()->getItemCount();
+    ASSERT_GE(lastId, 3);
+
+    struct Case
+    {
+        juce::String uid;
+        bool undoable;
+        bool previous, next, del, save;
+    };
+    const Case cases[] = {
+        { cmn::keys::defaultPresetUid, false, false, true, false, false },
+        { factoryUid, true, itemIdOf(factoryUid) >= 2, itemIdOf(factoryUid) < lastId, false, false },
+        { userUid, false, itemIdOf(userUid) >= 2, itemIdOf(userUid) < lastId, true, false },
+        { userUid, true, itemIdOf(userUid) >= 2, itemIdOf(userUid) < lastId, true, true },
+        { "{not-a-preset}", true, false, false, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uid + (c.undoable ? " with history" : ""));
+        processor->undoManager.clearUndoHistory();
+        if (c.undoable)
+            makeUndoableEdit("ratio", juce::Random().nextFloat() * 0.4f);
+        selectUid(c.uid);
+        EXPECT_EQ(t.getUndoButton().isEnabled(), c.undoable);
+        EXPECT_FALSE(t.getRedoButton().isEnabled());
+        EXPECT_EQ(t.getPreviousButton().isEnabled(), c.previous);
+        EXPECT_EQ(t.getNextButton().isEnabled(), c.next);
+        EXPECT_EQ(t.getDeleteButton().isEnabled(), c.del);
+        EXPECT_EQ(t.getSaveButton().isEnabled(), c.save);
+    }
+
+    // The last item has nowhere to go next.
+    cmn::PresetInfo last;
+    ASSERT_TRUE(editor->getPresetManager()->getPresetInfo(lastId, last));
+    selectUid(last.uid);
+    EXPECT_FALSE(t.getNextButton().isEnabled());
+    EXPECT_TRUE(t.getPreviousButton().isEnabled());
+}
+
+TEST_F(Toolbar, UndoThatEmptiesTheHistoryDisablesUndoAndEnablesRedo)
+{
+    makeEditor(false);
+    auto& t = toolbar();
+    processor->undoManager.clearUndoHistory();
+    makeUndoableEdit("ratio", 0.9f);
+    ASSERT_TRUE(pumpUntil([&] { return t.getUndoButton().isEnabled(); }));
+
+    t.getUndoButton().triggerClick();
+    drainMessages();
+    EXPECT_FALSE(t.getUndoButton().isEnabled());
+    EXPECT_TRUE(t.getRedoButton().isEnabled());
+    EXPECT_FLOAT_EQ(processor->parameters.getParameter("ratio")->getValue(), 0.5f);
+
+    t.getRedoButton().triggerClick();
+    drainMessages();
+    EXPECT_FLOAT_EQ(processor->parameters.getParameter("ratio")->getValue(), 0.9f);
+}
+
+TEST_F(Toolbar, ABSwitchIsOneUndoableTransactionAndALitButtonDoesNothing)
+{
+    makeEditor(false);
+    auto& t = toolbar();
+    auto* ratio = processor->parameters.getParameter("ratio");
+    drainMessages();
+    processor->undoManager.clearUndoHistory();
+    drainMessages();
+    EXPECT_TRUE(t.getAButton().getToggleState());
+    EXPECT_FALSE(t.getBButton().getToggleState());
+
+    t.getAButton().triggerClick();
+    drainMessages();
+    EXPECT_FALSE(processor->undoManager.canUndo());
+
+    ratio->setValueNotifyingHost(0.8f);
+    drainMessages();
+    processor->undoManager.clearUndoHistory();
+
+    t.getBButton().triggerClick();
+    drainMessages();
+    EXPECT_TRUE(processor->bState);
+    EXPECT_TRUE(t.getBButton().getToggleState());
+    EXPECT_FALSE(t.getAButton().getToggleState());
+    EXPECT_EQ(processor->undoManager.getUndoDescription(), "b_state");
+    EXPECT_NEAR(processor->stateA.getDoubleAttribute("ratio"), 0.8, 1e-6);
+
+    const auto transactions = processor->undoManager.getNumActionsInCurrentTransaction();
+    t.getBButton().triggerClick();
+    drainMessages();
+    EXPECT_EQ(processor->undoManager.getNumActionsInCurrentTransaction(), transactions);
+    EXPECT_TRUE(processor->bState);
+
+    t.getUndoButton().triggerClick();
+    drainMessages();
+    EXPECT_FALSE(processor->bState);
+    EXPECT_TRUE(t.getAButton().getToggleState());
+    EXPECT_FLOAT_EQ(ratio->getValue(), 0.8f);
+}
+
+TEST_F(Toolbar, ParameterEditEnablesSyncAndSyncCopiesTheActiveStateUndoably)
+{
+    makeEditor(false);
+    auto& t = toolbar();
+    drainMessages();
+    processor->stateB = processor->stateA;
+    processor->undoManager.clearUndoHistory();
+    drainMessages();
+    EXPECT_FALSE(t.getSyncButton().isEnabled());
+
+    processor->undoManager.beginNewTransaction();
+    processor->parameters.getParameter("threshold")->setValueNotifyingHost(0.25f);
+    EXPECT_TRUE(pumpUntil([&] { return t.getSyncButton().isEnabled(); }));
+
+    const auto oldB = processor->stateB;
+    t.getSyncButton().triggerClick();
+    drainMessages();
+    EXPECT_TRUE(processor->stateA.isEquivalentTo(&processor->stateB, true));
+    EXPECT_EQ(processor->undoManager.getUndoDescription(), "sync_state");
+    EXPECT_FALSE(t.getSyncButton().isEnabled());
+
+    processor->undoManager.undo();
+    drainMessages();
+    EXPECT_TRUE(processor->stateB.isEquivalentTo(&oldB, true));
+    EXPECT_TRUE(t.getSyncButton().isEnabled());
+}
+
+TEST_F(Toolbar, SyncWithEquivalentStatesInOtherAttributeOrderDoesNothing)
+{
+    makeEditor(false);
+    auto& t = toolbar();
+    processor->stateA = juce::XmlElement("ab_state");
+    processor->stateA.setAttribute("threshold", "0.5");
+    processor->stateA.setAttribute("ratio", "0.25");
+    processor->stateB = juce::XmlElement("ab_state");
+    processor->stateB.setAttribute("ratio", "0.25");
+    processor->stateB.setAttribute("threshold", "0.5");
+    processor->undoManager.clearUndoHistory();
+    t.refreshStates();
+    EXPECT_FALSE(t.getSyncButton().isEnabled());
+    t.getSyncButton().setEnabled(true);
+    t.getSyncButton().triggerClick();
+    drainMessages();
+    EXPECT_FALSE(processor->undoManager.canUndo());
+}
+
+TEST_F(Toolbar, PreviousAndNextStepThroughThePresetList)
+{
+    writePreset("A/One.ovsv_preset", "One", false);
+    writePreset("A/Two.ovsv_preset", "Two", false);
+    makeEditor(false);
+    auto& t = toolbar();
+    auto* manager = editor->getPresetManager();
+    selectUid(cmn::keys::defaultPresetUid);
+
+    t.getNextButton().triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return itemIdOf(processor->currentPresetUid) == 2; }));
+    t.getNextButton().triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return itemIdOf(processor->currentPresetUid) == 3; }));
+    EXPECT_EQ(manager->getItemCount(), 3);
+    t.getPreviousButton().triggerClick();
+    EXPECT_TRUE(pumpUntil([&] { return itemIdOf(processor->currentPresetUid) == 2; }));
+}
+
+TEST_F(Toolbar, DeleteAsksOverTheEditor)
+{
+    const auto userUid = writePreset("User/Mine.ovsv_preset", "Mine", true);
+    auto& e = makeEditor(true);
+    selectUid(userUid);
+
+    toolbar().getDeleteButton().triggerClick();
+    cmn::FullClientDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto* child : e.getChildren())
+            if ((dialog = dynamic_cast<cmn::FullClientDialog*>(child)) != nullptr)
+                return true;
+        return false;
+    }));
+    EXPECT_NE(dynamic_cast<cmn::PluginPresetManager::AskUserAboutDelete*>(dialog->getContent()), nullptr);
+    EXPECT_EQ(dialog->getContent()->getBounds().getWidth(), 500);
+    EXPECT_EQ(dialog->getContent()->getBounds().getHeight(), 180);
+    EXPECT_NE(dialog->getDismissButton(), nullptr);
+}
+
+TEST_F(Toolbar, HelpOpensTheManualThroughTheLauncherOnALaterTurn)
+{
+    makeEditor(false);
+    RecordingLauncher launcher;
+    auto& opened = launcher.opened;
+    toolbar().getHelpButton().triggerClick();
+    EXPECT_TRUE(opened.isEmpty());
+    drainMessages();
+    EXPECT_EQ(opened, juce::StringArray { processor->getManualUrl() });
+}
+
+TEST_F(Toolbar, DeferredActionsOfADeletedToolbarDoNothing)
+{
+    makeEditor(false);
+    RecordingLauncher launcher;
+    auto& opened = launcher.opened;
+    toolbar().getHelpButton().triggerClick();
+    toolbar().getDeleteButton().triggerClick();
+    editor.reset();
+    drainMessages();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(Toolbar, InputMutedIndicatorIsRedAndBrightensOrDarkens)
+{
+    makeEditor(false);
+    auto& button = toolbar().getInputMutedButton();
+    button.setVisible(true);
+    toolbar().resized();
+    cmn::PluginToolbar::InputMutedButtonLF laf;
+    struct Case
+    {
+        bool over, down;
+        juce::uint32 colour;
+    };
+    for (const auto& c : { Case { false, false, 0xffff0000 }, Case { true, false, 0xffff4848 },
+                           Case { true, true, 0xffb60000 }, Case { false, true, 0xffb60000 } })
+    {
+        juce::Image image(juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+        juce::Graphics g(image);
+        laf.drawDrawableButton(g, button, c.over, c.down);
+        EXPECT_EQ(image.getPixelAt(button.getWidth() / 2, 1).getARGB(), c.colour);
+        EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << "rounded corner";
+    }
+}
+
+} // namespace
+} // namespace frametest
