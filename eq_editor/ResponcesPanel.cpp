@@ -95,6 +95,11 @@ void ResponcesPanel::run()
     }
 }
 
+bool ResponcesPanel::exitRequested() const
+{
+    return juce::Thread::getCurrentThread() == this && threadShouldExit();
+}
+
 bool ResponcesPanel::runPass()
 {
     ++passCount;
@@ -140,7 +145,7 @@ bool ResponcesPanel::runPass()
                 changed = true;
             xs[i] = x;
             ys[i] = y;
-            if (threadShouldExit())
+            if (exitRequested())
                 return false;
         }
     }
@@ -177,7 +182,7 @@ bool ResponcesPanel::runPass()
                     path.lineTo(xs[i], ys[i]);
                     last = ys[i];
                 }
-                if (threadShouldExit())
+                if (exitRequested())
                     return false;
             }
         }

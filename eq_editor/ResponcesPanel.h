@@ -65,6 +65,8 @@ private:
 
     void run() override;
     void removeListeners();
+    // Whether the calling thread is "sum_calc" and has been asked to stop.
+    bool exitRequested() const;
 
     ProEqController<float>& controller;
     UIBase& style;
