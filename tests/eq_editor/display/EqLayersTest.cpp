@@ -9,24 +9,9 @@ using namespace eqtest;
 
 namespace
 {
-struct LayersFixture : ::testing::Test
+struct LayersFixture : PanelFixture
 {
-    EqModel model;
-    juce::Component top;
-    juce::Render3DManager renderer { top };
-    std::unique_ptr<peq::ProEqPanel> panel;
-
-    void makePanel(int w = 776, int h = 279)
-    {
-        panel = std::make_unique<peq::ProEqPanel>(renderer, model.controller, *model.style);
-        top.setBounds(0, 0, w, h);
-        top.addAndMakeVisible(*panel);
-        panel->setBounds(0, 0, w, h);
-    }
-
     peq::PrePostFFTAnalyzer<float>& analyser() { return model.controller.processor->inOutAnalyzer; }
-
-    void TearDown() override { panel.reset(); }
 };
 
 std::vector<juce::Point<float>> pathPoints(const juce::Path& path)

@@ -6,27 +6,6 @@
 
 using namespace eqtest;
 
-namespace
-{
-// A panel over an undisplayed top component: no OpenGL context comes up, everything else runs.
-struct PanelFixture : ::testing::Test
-{
-    EqModel model;
-    juce::Component top;
-    juce::Render3DManager renderer { top };
-    std::unique_ptr<peq::ProEqPanel> panel;
-
-    void makePanel(int w = 776, int h = 279)
-    {
-        panel = std::make_unique<peq::ProEqPanel>(renderer, model.controller, *model.style);
-        top.setBounds(0, 0, w, h);
-        top.addAndMakeVisible(*panel);
-        panel->setBounds(0, 0, w, h);
-    }
-
-    void TearDown() override { panel.reset(); }
-};
-} // namespace
 
 TEST_F(PanelFixture, LayerStackBoundsAndInsetsAt776By279)
 {

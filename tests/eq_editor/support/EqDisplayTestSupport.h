@@ -1,30 +1,23 @@
 // What the equaliser display tests share: the two parameter trees with a controller over them,
-// the product's style record, and a canvas that records what the analyser layer draws.
+// the product's style record, a panel fixture and a canvas that records what the analyser layer
+// draws.
 #pragma once
 
 #include "eq_editor/ProEqPanel.h"
 #include "eq_editor/VectorCanvas.h"
 #include "product/processor/band_params/BandParameters.h"
 #include "tests/engine/eq/EqTestTrees.h"
+#include "tests/eq_widgets/WidgetTestSupport.h"
 
 #include <JuceHeader.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace eqtest
 {
-// Built with scheme 0 and base 18, then set to scheme 1 and base 14 as the program does.
-inline std::unique_ptr<peq::UIBase> productStyle()
-{
-    auto style = std::make_unique<peq::UIBase>(0, 18.0f);
-    style->colourSchemeIndex = 1;
-    style->baseSize = 14.0f;
-    style->accent = juce::Colour(0xff42a2c8);
-    style->barAlpha = 0.75f;
-    style->barAlphaHover = 1.0f;
-    return style;
-}
+using widgettest::productStyle;
 
 struct EqModel
 {
@@ -44,6 +37,25 @@ struct EqModel
     }
 
     void setView(const char* id, float plainValue) { trees.setPlain(trees.view, id, plainValue); }
+};
+
+// A panel over an undisplayed top component: no OpenGL context comes up, everything else runs.
+struct PanelFixture : ::testing::Test
+{
+    EqModel model;
+    juce::Component top;
+    juce::Render3DManager renderer { top };
+    std::unique_ptr<peq::ProEqPanel> panel;
+
+    void makePanel(int w = 776, int h = 279)
+    {
+        panel = std::make_unique<peq::ProEqPanel>(renderer, model.controller, *model.style);
+        top.setBounds(0, 0, w, h);
+        top.addAndMakeVisible(*panel);
+        panel->setBounds(0, 0, w, h);
+    }
+
+    void TearDown() override { panel.reset(); }
 };
 
 // One recorded canvas call: its name, its numbers and its colour.

@@ -12,26 +12,19 @@ using namespace eqtest;
 
 namespace
 {
-struct ThreadsFixture : ::testing::Test
+struct ThreadsFixture : PanelFixture
 {
-    EqModel model;
-    juce::Component top;
-    juce::Render3DManager renderer { top };
-
-    std::unique_ptr<peq::ProEqPanel> makePanel()
+    peq::ProEqPanel& makeSmallPanel()
     {
-        auto panel = std::make_unique<peq::ProEqPanel>(renderer, model.controller, *model.style);
-        top.setBounds(0, 0, 500, 200);
-        top.addAndMakeVisible(*panel);
-        panel->setBounds(0, 0, 500, 200);
-        return panel;
+        makePanel(500, 200);
+        return *panel;
     }
 };
 } // namespace
 
 TEST_F(ThreadsFixture, SumCalcFollowsBandChangesMadeOnTheMessageThread)
 {
-    auto panel = makePanel();
+    makeSmallPanel();
     model.setBand(1, "powered", 1.0f);
     auto& sums = *panel->getResponses();
     for (int i = 0; i < 60; ++i)
@@ -78,7 +71,7 @@ TEST_F(ThreadsFixture, PanelsComeAndGoWhileTheAudioThreadFeedsTheAnalysers)
     model.setBand(0, "powered", 1.0f);
     for (int round = 0; round < 15; ++round)
     {
-        auto panel = makePanel();
+        makeSmallPanel();
         EXPECT_TRUE(model.controller.processor->inOutAnalyzer.isThreadRunning());
         EXPECT_TRUE(model.controller.processor->conflictAnalyzer.isThreadRunning());
         sorvane_test::pumpUntil([] { return false; }, 15);
