@@ -41,10 +41,11 @@ void computeBandResponse(BandFilter& filter)
     for (size_t i = 0; i < points; ++i)
         levels[i] = magnitudes[i] > 0.0f ? std::max(20.0f * std::log10(magnitudes[i]), -240.0f) : -240.0f;
 
-    // The sampled curve rarely hits a notch's zero: mark the centre point as a deep dip.
+    // The sampled curve rarely hits a notch's zero: mark the grid point nearest the centre
+    // (the grid has 799 intervals) as a deep dip.
     if (filter.type.load() == BandFilter::Notch && filter.order.load() >= 2)
     {
-        const double k = std::floor(800.0 * std::log(filter.freq.load() / 10.0) / std::log(2200.0));
+        const double k = std::round(799.0 * std::log(filter.freq.load() / 10.0) / std::log(2200.0));
         if (k >= 0.0 && k <= 799.0)
         {
             const auto i = (size_t) k;

@@ -32,3 +32,9 @@ bool FlaggedAsyncUpdater::isFlagged(const juce::String& key) const
     const juce::SpinLock::ScopedLockType lock(flagLock);
     return flags.count(key) != 0;
 }
+
+bool FlaggedAsyncUpdater::checkAndClear(const juce::String& key)
+{
+    const juce::SpinLock::ScopedLockType lock(flagLock);
+    return flags.erase(key) != 0;
+}

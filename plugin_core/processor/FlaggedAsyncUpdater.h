@@ -22,6 +22,9 @@ public:
 
     bool isFlagged(const juce::String& key) const;
 
+    // Message thread: whether `key` was flagged; its flag is cleared.
+    bool checkAndClear(const juce::String& key);
+
 private:
     mutable juce::SpinLock flagLock;
     std::set<juce::String> flags;

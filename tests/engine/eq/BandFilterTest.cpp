@@ -4,6 +4,7 @@
 #include "engine/eq/BandResponse.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -182,17 +183,24 @@ TEST(BandResponse, CacheFollowsTheInstalledDesign)
 
 TEST(BandResponse, NotchShowsADeepDipAtItsCentre)
 {
-    const float centre = 1000.0f;
-    const auto k = (size_t) std::floor(800.0 * std::log(centre / 10.0) / std::log(2200.0));
-    for (int order : { 1, 2, 8 })
+    // The dip sits on the display point nearest the centre frequency, also for a centre a fifth
+    // of an interval above point 700 (where 800 points per decade-span would land on 701).
+    const auto& f = peq::displayFrequencies();
+    for (const float centre : { 1000.0f, (float) (10.0 * std::pow(2200.0, 700.2 / 799.0)) })
     {
-        peq::BandFilter filter;
-        prepareBand(filter, 48000.0, 5, order, centre, 0.0, 2.0);
-        peq::computeBandResponse(filter);
-        if (order >= 2)
-            EXPECT_EQ(filter.response[k], -90.0f) << order;
-        else
-            EXPECT_EQ(filter.response[k], 0.0f) << order; // no section at 6 dB/oct
+        const auto k = (size_t) (std::min_element(f.begin(), f.end(), [&](double a, double b)
+                                                  { return std::abs(std::log(a / centre)) < std::abs(std::log(b / centre)); })
+                                 - f.begin());
+        for (int order : { 1, 2, 8 })
+        {
+            peq::BandFilter filter;
+            prepareBand(filter, 48000.0, 5, order, centre, 0.0, 2.0);
+            peq::computeBandResponse(filter);
+            if (order >= 2)
+                EXPECT_EQ(filter.response[k], -90.0f) << centre << " " << order;
+            else
+                EXPECT_EQ(filter.response[k], 0.0f) << centre << " " << order; // no section at 6 dB/oct
+        }
     }
 }
 

@@ -32,4 +32,16 @@ TEST(FlaggedAsyncUpdater, FlagsCollectUntilOneUpdateTakesThem)
     EXPECT_FALSE(u.isUpdatePending());
 }
 
+TEST(FlaggedAsyncUpdater, CheckAndClearTakesOneKeyOnce)
+{
+    Updater u;
+    u.flagAndTrigger("freq");
+    u.flagAndTrigger("gain");
+    EXPECT_TRUE(u.checkAndClear("freq"));
+    EXPECT_FALSE(u.checkAndClear("freq"));
+    EXPECT_FALSE(u.checkAndClear("q"));
+    EXPECT_TRUE(u.isFlagged("gain"));
+    u.cancelPendingUpdate();
+}
+
 } // namespace

@@ -1,0 +1,272 @@
+#include "eq_editor/DisplayMaps.h"
+#include "engine/eq/BandResponse.h"
+#include "tests/eq_editor/support/EqDisplayTestSupport.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+using namespace eqtest;
+
+namespace
+{
+struct LayersFixture : PanelFixture
+{
+    peq::PrePostFFTAnalyzer<float>& analyser() { return model.controller.processor->inOutAnalyzer; }
+};
+
+std::vector<juce::Point<float>> pathPoints(const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it(path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.push_back({ it.x1, it.y1 });
+    return points;
+}
+} // namespace
+
+TEST_F(LayersFixture, AnalyserLevelsMapZeroAndMinus72ToTheInsetLines)
+{
+    makePanel();
+    analyser().inEnabled = true;
+    analyser().outEnabled = false;
+    analyser().sideEnabled = false;
+
+    for (const float db : { 0.0f, -72.0f, -36.0f })
+    {
+        setSpectrum(analyser().inputChannel, [db](int) { return db; });
+        RecordingCanvas canvas;
+        panel->getAnalyzer()->drawSpectrumPath(canvas);
+        EXPECT_FALSE(analyser().inputChannel.newData.load());
+
+        const auto lines = canvas.named("lineTo");
+        ASSERT_EQ(lines.size(), 401u); // 400 values and the bottom-right corner
+        const float expectedY = 14.0f + (-db) * 229.0f / 72.0f;
+        for (size_t k = 0; k < 400; k += 57)
+        {
+            EXPECT_NEAR(lines[k].args[1], expectedY, 1e-3f) << db << " " << k;
+            EXPECT_NEAR(lines[k].args[0], 776.0f * (float) (2 * k) / 799.0f, 1e-3f);
+        }
+        const auto gradients = canvas.named("gradient");
+        ASSERT_EQ(gradients.size(), 1u);
+        EXPECT_EQ(gradients[0].colour, juce::Colour(0x1af7f6f4));
+        EXPECT_EQ(gradients[0].colour2.getAlpha(), 0);
+        EXPECT_NEAR(gradients[0].args[1], expectedY, 1e-3f);
+    }
+
+    // Background first, then the scissor of the spectra.
+    RecordingCanvas canvas;
+    panel->getAnalyzer()->drawSpectrumPath(canvas);
+    ASSERT_GE(canvas.calls.size(), 5u);
+    EXPECT_EQ(canvas.calls[1].name, "rect");
+    EXPECT_EQ(canvas.calls[1].args, (std::vector<float> { 0.0f, 0.0f, 776.0f, 257.0f }));
+    EXPECT_EQ(canvas.calls[2].colour, juce::Colour(0xff141009));
+    const auto scissor = canvas.named("scissor");
+    ASSERT_EQ(scissor.size(), 1u);
+    EXPECT_NEAR(scissor[0].args[0], 1.4f, 1e-5f);
+    EXPECT_NEAR(scissor[0].args[2], 776.0f - 2.8f, 1e-4f);
+}
+
+TEST_F(LayersFixture, OnlyTheOutputSpectrumDrawsAnOutline)
+{
+    makePanel();
+    analyser().inEnabled = false;
+    analyser().outEnabled = true;
+    analyser().sideEnabled = false;
+    setSpectrum(analyser().outputChannel, [](int k) { return -20.0f - (float) k * 0.1f; });
+    RecordingCanvas canvas;
+    panel->getAnalyzer()->drawSpectrumPath(canvas);
+    EXPECT_EQ(canvas.named("stroke").size(), 1u);
+    ASSERT_EQ(canvas.named("strokeColour").size(), 1u);
+    EXPECT_EQ(canvas.named("strokeColour")[0].colour, juce::Colour(0x80f7f6f4));
+    EXPECT_FLOAT_EQ(canvas.named("strokeWidth")[0].args[0], 1.4f);
+    const auto gradient = canvas.named("gradient");
+    ASSERT_EQ(gradient.size(), 1u);
+    EXPECT_NEAR(gradient[0].args[3], 257.0f, 1e-4f); // faded to the bottom of the layer
+
+    // The side spectrum in its own colour; a spectrum without new data is drawn from its kept path.
+    analyser().sideEnabled = true;
+    setSpectrum(analyser().sideChannel, [](int) { return -30.0f; });
+    RecordingCanvas again;
+    panel->getAnalyzer()->drawSpectrumPath(again);
+    const auto gradients = again.named("gradient");
+    ASSERT_EQ(gradients.size(), 2u);
+    EXPECT_EQ(gradients[1].colour, juce::Colour(0x1afc12c5));
+}
+
+TEST_F(LayersFixture, NoAnalyserGeometryWithoutAnInnerArea)
+{
+    // 40 px: the strip takes 22, the remaining 18 are less than the two 14 px insets.
+    makePanel(776, 40);
+    analyser().inEnabled = true;
+    setSpectrum(analyser().inputChannel, [](int) { return -10.0f; });
+    RecordingCanvas canvas;
+    panel->getAnalyzer()->drawSpectrumPath(canvas);
+    panel->getAnalyzer()->drawAnalyzerCurves(canvas);
+    EXPECT_TRUE(canvas.calls.empty());
+
+    panel->setBounds(0, 0, 776, 0);
+    panel->getAnalyzer()->drawSpectrumPath(canvas);
+    EXPECT_TRUE(canvas.calls.empty());
+}
+
+TEST(ConflictBars, AlphaTable)
+{
+    struct Case
+    {
+        float value, scale;
+        int alpha;
+    };
+    for (const auto& c : { Case { 0.5f, 1.0f, 128 }, Case { 0.75f, 1.0f, 191 }, Case { 1.0f, 1.0f, 191 },
+                           Case { 0.2f, 6.0f, 191 }, Case { 0.3f, 2.0f, 153 }, Case { 0.009f, 6.0f, 0 },
+                           Case { 0.01f, 1.0f, 3 } })
+        EXPECT_EQ((int) peq::FftAnalyzerPanel::conflictBarAlpha(c.value, c.scale), c.alpha) << c.value << " " << c.scale;
+}
+
+TEST_F(LayersFixture, ConflictBarsNeedAnActiveBandAndSkipQuietBins)
+{
+    makePanel();
+    auto& conflict = model.controller.processor->conflictAnalyzer;
+    {
+        const juce::ScopedLock sl(conflict.conflictLock);
+        for (int i = 0; i < 100; ++i)
+            conflict.conflictCurve[(size_t) i] = i % 2 == 0 ? 0.5f : 0.0f;
+    }
+    conflict.conflictOn = true;
+    conflict.newData = true;
+
+    RecordingCanvas none; // every starting band is switched off
+    panel->getAnalyzer()->drawAnalyzerCurves(none);
+    EXPECT_TRUE(none.calls.empty());
+
+    model.setBand(0, "powered", 1.0f);
+    RecordingCanvas canvas;
+    panel->getAnalyzer()->drawAnalyzerCurves(canvas);
+    const auto rects = canvas.named("rect");
+    ASSERT_EQ(rects.size(), 50u);
+    EXPECT_NEAR(rects[1].args[0], 2.0f * 7.76f, 1e-3f);
+    EXPECT_NEAR(rects[1].args[2], 7.76f, 1e-3f);
+    EXPECT_EQ(rects[1].args[3], 257.0f); // the full height, insets included
+    EXPECT_EQ(canvas.named("fillColour")[0].colour, juce::Colour(0x80ff0000));
+    EXPECT_FALSE(conflict.newData.load());
+    conflict.conflictOn = false;
+}
+
+TEST_F(LayersFixture, BandCurveStates)
+{
+    makePanel();
+    auto& band = *panel->getBand(1);
+    struct Case
+    {
+        bool powered;
+        int selectedBand;
+        float highlightedBand;
+        float thickness;
+        int fillAlpha;
+        float layerAlpha;
+    };
+    const Case cases[] { { true, 0, -1.0f, 1.05f, 0, 1.0f },  { true, 1, -1.0f, 2.1f, 32, 1.0f },
+                         { true, 1, 1.0f, 2.1f, 64, 1.0f },   { true, 0, 1.0f, 1.05f, 32, 1.0f },
+                         { false, 1, 1.0f, 2.1f, 0, 0.25f } };
+    for (const auto& c : cases)
+    {
+        model.setBand(1, "powered", c.powered ? 1.0f : 0.0f);
+        model.setView("selected_band_idx", (float) c.selectedBand);
+        model.setView("highlighted_band_idx", c.highlightedBand);
+        band.handleUpdateNowIfNeeded();
+        EXPECT_NEAR(band.curveThickness(), c.thickness, 1e-5f) << c.selectedBand << c.highlightedBand;
+        EXPECT_EQ(band.fillColour().getAlpha(), c.fillAlpha) << c.selectedBand << c.highlightedBand;
+        EXPECT_NEAR(band.getAlpha(), c.layerAlpha, 0.005f); // stored as a byte
+        EXPECT_EQ(band.isVisible(), true);
+    }
+
+    model.setBand(1, "used", 0.0f);
+    band.handleUpdateNowIfNeeded();
+    EXPECT_FALSE(band.isVisible());
+}
+
+TEST_F(LayersFixture, FillsCloseToTheirBaseLinesAndMarkersSpanTheirLevels)
+{
+    makePanel();
+    model.setView("selected_band_idx", 2.0f); // the low pass
+    auto& lowPass = *panel->getBand(2);
+    lowPass.handleUpdateNowIfNeeded();
+    auto points = pathPoints(lowPass.copyFill());
+    ASSERT_GT(points.size(), 3u);
+    EXPECT_EQ(points[points.size() - 2], juce::Point<float>(776.0f, 257.0f)); // closed along the bottom edge
+    EXPECT_EQ(points.back(), juce::Point<float>(0.0f, 257.0f));
+
+    model.setBand(1, "gain", 12.0f);
+    model.setView("selected_band_idx", 1.0f); // the peak
+    auto& peak = *panel->getBand(1);
+    peak.handleUpdateNowIfNeeded();
+    points = pathPoints(peak.copyFill());
+    ASSERT_GT(points.size(), 3u);
+    EXPECT_EQ(points.back(), juce::Point<float>(0.0f, 257.0f / 2.0f)); // closed along the 0 dB line
+    EXPECT_NEAR(peak.copyFill().getBounds().getBottom(), 257.0f / 2.0f, 1e-3f);
+
+    juce::Line<float> marker;
+    ASSERT_TRUE(peak.markerLine(marker));
+    EXPECT_NEAR(marker.getStartX(), peq::display::xForFrequency(700.0, 0.0f, 776.0f), 1e-3f);
+    const float y12 = peq::display::yForGain(12.0f, 14.0f, 229.0f, 30.0f);
+    EXPECT_NEAR(marker.getStartY(), y12, 0.05f); // the response at the centre is the gain
+    EXPECT_NEAR(marker.getEndY(), y12, 1e-3f);
+
+    ASSERT_TRUE(lowPass.markerLine(marker));
+    EXPECT_NEAR(marker.getEndY(), peq::display::yForGain(0.0f, 14.0f, 229.0f, 30.0f), 1e-3f);
+}
+
+TEST_F(LayersFixture, SummedCurveIsTheSumOfTheBandLevels)
+{
+    makePanel();
+    auto& sums = *panel->getResponses();
+    sums.stopThread(2000);
+
+    model.setBand(0, "powered", 1.0f);
+    model.setBand(1, "gain", 9.0f);
+    model.setBand(1, "powered", 1.0f);
+    ASSERT_TRUE(sums.runPass());
+    EXPECT_FALSE(sums.runPass()); // nothing changed: the curves stay
+
+    auto& bands = model.controller.processor->bands;
+    const auto points = pathPoints(sums.copyFrontCurve(0));
+    ASSERT_GT(points.size(), 20u);
+    EXPECT_EQ(points.front().x, 0.0f);
+    EXPECT_EQ(points.back().x, 776.0f);
+    for (const auto& p : points)
+    {
+        const int i = juce::roundToInt(p.x * 799.0f / 776.0f);
+        const float sum = bands[0].audioFilter.response[(size_t) i] + bands[1].audioFilter.response[(size_t) i];
+        EXPECT_NEAR(p.y, peq::display::yForGain(sum, 14.0f, 229.0f, 30.0f), 1e-3f) << i;
+    }
+    for (int r = 1; r < 5; ++r)
+        EXPECT_TRUE(sums.copyFrontCurve(r).isEmpty());
+
+    // Switching every band off removes the curve at the next pass.
+    model.setBand(0, "powered", 0.0f);
+    model.setBand(1, "powered", 0.0f);
+    EXPECT_TRUE(sums.runPass());
+    EXPECT_TRUE(sums.copyFrontCurve(0).isEmpty());
+}
+
+TEST_F(LayersFixture, AFrequencyChangeIsDrawnByTheNextPass)
+{
+    makePanel();
+    model.setBand(1, "powered", 1.0f);
+    model.setBand(1, "gain", 9.0f);
+    auto& sums = *panel->getResponses();
+    auto& band = *panel->getBand(1);
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! sums.copyFrontCurve(0).isEmpty(); }));
+    const auto peakX = [](const juce::Path& path)
+    {
+        auto points = pathPoints(path);
+        return std::min_element(points.begin(), points.end(), [](auto a, auto b) { return a.y < b.y; })->x;
+    };
+
+    model.setBand(1, "freq", 5000.0f);
+    const float expectedX = peq::display::xForFrequency(5000.0, 0.0f, 776.0f);
+
+    // The band layer rebuilds on its next update; "sum_calc" is woken and redraws in its next pass.
+    band.handleUpdateNowIfNeeded();
+    EXPECT_NEAR(peakX(band.copyCurve()), expectedX, 2.0f);
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return std::abs(peakX(sums.copyFrontCurve(0)) - expectedX) < 2.0f; }));
+}

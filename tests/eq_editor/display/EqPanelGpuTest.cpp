@@ -1,0 +1,136 @@
+// The display on a real OpenGL context: the render thread draws the analyser layer beneath the
+// painted layers, and panels come and go while it draws.
+#include "eq_editor/DisplayMaps.h"
+#include "tests/eq_editor/support/EqDisplayTestSupport.h"
+#include "tests/gpu/render/GpuTestFixture.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+using namespace eqtest;
+
+namespace
+{
+bool near(juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+class EqPanelGpuTest : public gputest::GpuFixture
+{
+protected:
+    EqModel model;
+
+    int passCount() { return (int) manager->getPassTimes().size(); }
+
+    bool waitForPasses(int more)
+    {
+        const int target = passCount() + more;
+        return gputest::pumpUntil([&] { return passCount() >= target; });
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        GpuFixture::TearDown();
+    }
+
+    std::unique_ptr<peq::ProEqPanel> panel;
+};
+} // namespace
+
+TEST_F(EqPanelGpuTest, DrawsSpectraBandsAndSumOverTheSchemeBackground)
+{
+    openWindow(776, 279);
+    auto& analyser = model.controller.processor->inOutAnalyzer;
+    analyser.inEnabled = true;
+    analyser.outEnabled = true;
+    analyser.sideEnabled = true;
+
+    model.setBand(0, "powered", 1.0f);
+    model.setBand(1, "powered", 1.0f);
+    model.setBand(1, "gain", 9.0f);
+    model.setBand(1, "q", 1.4f);
+    model.setBand(2, "powered", 1.0f);
+    model.setBand(2, "freq", 9000.0f);
+    model.setView("selected_band_idx", 1.0f);
+    model.setView("highlighted_band_idx", 1.0f);
+
+    panel = std::make_unique<peq::ProEqPanel>(*manager, model.controller, *model.style);
+    top->addAndMakeVisible(*panel);
+    panel->setBounds(top->getLocalBounds());
+
+    // Spectra shaped like music: falling with frequency, the output a little lower.
+    const auto shape = [](float offset) {
+        return [offset](int k) { return offset - 18.0f - 30.0f * (float) k / 400.0f + 6.0f * std::sin((float) k * 0.07f); };
+    };
+    setSpectrum(analyser.inputChannel, shape(0.0f));
+    setSpectrum(analyser.outputChannel, shape(-6.0f));
+    setSpectrum(analyser.sideChannel, [](int k) { return -40.0f + 10.0f * std::cos((float) k * 0.03f); });
+
+    ASSERT_TRUE(gputest::pumpUntil([&] { return ! panel->getResponses()->copyFrontCurve(0).isEmpty(); }));
+    ASSERT_TRUE(waitForPasses(4));
+    const auto frame = readBack();
+    ASSERT_TRUE(frame.isValid());
+    ASSERT_EQ(frame.getWidth(), 776);
+
+    // What the window shows: the painted layers composited over the frame, as the context does.
+    auto image = frame.createCopy();
+    {
+        juce::Graphics g(image);
+        g.drawImageAt(panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f), 0, 0);
+    }
+
+    if (const char* dir = std::getenv("SORVANE_SCREENSHOT_DIR"))
+    {
+        juce::File file(juce::File(dir).getChildFile("eq-display.png"));
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+
+    // Top inset, far left (under the scissor, above every curve): the analyser background.
+    EXPECT_TRUE(near(frame.getPixelAt(0, 3), juce::Colour(0xff141009), 3))
+        << frame.getPixelAt(0, 3).toDisplayString(true);
+    // The scale strip is painted in the same colour.
+    EXPECT_TRUE(near(image.getPixelAt(5, 270), juce::Colour(0xff141009), 3));
+
+    // The low pass's marker at 9 kHz runs from its response there up to 0 dB in its band colour.
+    const int markerX = juce::roundToInt(peq::display::xForFrequency(9000.0, 0.0f, 776.0f));
+    const int markerY = juce::roundToInt(peq::display::yForGain(-1.5f, 14.0f, 229.0f, 30.0f));
+    int markerBlue = 0, markerGreen = 0;
+    for (int mx = markerX - 2; mx <= markerX + 2; ++mx)
+        if (image.getPixelAt(mx, markerY).getBlue() > markerBlue)
+        {
+            markerBlue = image.getPixelAt(mx, markerY).getBlue();
+            markerGreen = image.getPixelAt(mx, markerY).getGreen();
+        }
+    EXPECT_GT(markerBlue, markerGreen + 0x30);
+
+    // Below the input spectrum's line the faint fill lifts the background.
+    const int x = 200, k = juce::roundToInt(200.0f / 776.0f * 799.0f / 2.0f);
+    const float db = shape(0.0f)(k);
+    const int lineY = juce::roundToInt(14.0f - db * 229.0f / 72.0f);
+    EXPECT_GT(frame.getPixelAt(x, lineY + 3).getRed(), 0x14);
+}
+
+TEST_F(EqPanelGpuTest, PanelsComeAndGoWhileTheRenderThreadDraws)
+{
+    openWindow(400, 200);
+    auto& analyser = model.controller.processor->inOutAnalyzer;
+    for (int round = 0; round < 12; ++round)
+    {
+        panel = std::make_unique<peq::ProEqPanel>(*manager, model.controller, *model.style);
+        top->addAndMakeVisible(*panel);
+        panel->setBounds(top->getLocalBounds());
+        EXPECT_TRUE(analyser.isThreadRunning());
+        setSpectrum(analyser.inputChannel, [round](int k) { return -20.0f - (float) ((k + round) % 40); });
+        ASSERT_TRUE(waitForPasses(2));
+        if (round % 3 == 0)
+            model.setBand(round % 3, "powered", 1.0f);
+        panel.reset();
+        EXPECT_FALSE(analyser.isThreadRunning());
+        EXPECT_FALSE(analyser.active.load());
+    }
+}

@@ -1,0 +1,101 @@
+#include "eq_widgets/RegularCombobox.h"
+#include "tests/eq_widgets/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace widgettest;
+
+namespace
+{
+struct ComboFixture : ::testing::Test
+{
+    std::unique_ptr<peq::UIBase> style = productStyle();
+    juce::Component parent;
+    peq::RegularCombobox box { *style, nullptr, { "Stereo", "Mid", "Side" } };
+
+    ComboFixture()
+    {
+        parent.setBounds(0, 0, 300, 100);
+        parent.addAndMakeVisible(box);
+        box.setBounds(0, 0, 200, 24);
+        box.setSelectedId(1, juce::dontSendNotification);
+    }
+
+    juce::Label* textLabel()
+    {
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*>(child))
+                return label;
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(ComboFixture, TextAndArrowGeometryFor200By24)
+{
+    auto* label = textLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getBounds(), juce::Rectangle<int>(1, 1, 178, 22));
+    EXPECT_EQ(label->getJustificationType(), juce::Justification(juce::Justification::centred));
+    bool self = true, children = true;
+    label->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_FALSE(children);
+
+    const auto zone = peq::RegularCombobox::LookAndFeel::arrowZone({ 179, 0, 21, 24 }, 24);
+    EXPECT_NEAR(zone.getX(), 181.4f, 1e-4f);
+    EXPECT_NEAR(zone.getY(), 8.4f, 1e-4f);
+    EXPECT_NEAR(zone.getWidth(), 16.2f, 1e-4f);
+    EXPECT_NEAR(zone.getHeight(), 7.2f, 1e-4f);
+}
+
+TEST_F(ComboFixture, ItemsMenuFontWheelAndMenuWidth)
+{
+    EXPECT_EQ(box.getNumItems(), 3);
+    EXPECT_EQ(box.getItemId(0), 1);
+    EXPECT_EQ(box.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
+    auto& lf = box.getComboLookAndFeel();
+    EXPECT_FLOAT_EQ(lf.getPopupMenuFont().getHeight(), 14.0f);
+    EXPECT_EQ(lf.getParentComponentForMenuOptions({}), &parent);
+
+    int width = 0, height = 0;
+    lf.getIdealPopupMenuItemSize("Mid", false, -1, width, height);
+    EXPECT_GE(width, box.getWidth());
+
+    juce::MouseWheelDetails wheel { 0.0f, -1.0f, false, false, false };
+    box.mouseWheelMove(mouseEvent(box, { 50.0f, 12.0f }), wheel);
+    EXPECT_EQ(box.getSelectedId(), 1);
+}
+
+TEST_F(ComboFixture, MenuRowsAndBodyColours)
+{
+    auto& lf = box.getComboLookAndFeel();
+    const auto rowAlpha = [&](bool active, bool highlighted)
+    {
+        juce::Image image(juce::Image::ARGB, 200, 24, true);
+        juce::Graphics g(image);
+        lf.drawPopupMenuItem(g, { 0, 0, 200, 24 }, false, active, highlighted, false, false, "Side", "Ctrl+S", nullptr,
+                             nullptr);
+        return maxAlpha(image);
+    };
+    EXPECT_EQ(rowAlpha(false, false), 0x20); // inactive text at half of 0x40
+    EXPECT_EQ(rowAlpha(true, false), 0x80);
+
+    juce::Image background(juce::Image::ARGB, 10, 10, true);
+    {
+        juce::Graphics g(background);
+        lf.drawPopupMenuBackground(g, 10, 10);
+    }
+    EXPECT_EQ(background.getPixelAt(5, 5), juce::Colour(0xff292929));
+
+    // A disabled box draws its text and arrow at alpha 0x40: no pixel is brighter than the
+    // body with a quarter of the text colour over it.
+    box.setEnabled(false);
+    const auto image = snapshot(box);
+    int brightest = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x)
+            brightest = juce::jmax(brightest, (int) image.getPixelAt(x, y).getRed());
+    EXPECT_LE(brightest, 0x4a + (0xf7 - 0x4a) / 4 + 2);
+    EXPECT_GE(brightest, 0x4a + (0xf7 - 0x4a) / 4 - 12);
+}
