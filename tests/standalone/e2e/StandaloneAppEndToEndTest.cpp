@@ -369,10 +369,12 @@ TEST_F(StandaloneApp, SettingsFileFollowsTheRunningApplication)
     const auto window = startOnJack(desktop, jack, app);
     ASSERT_NE(window, 0u);
 
-    desktop.move(window, 437, 251);
-    // Saved within a few seconds of the move, without a quit.
+    // Saved within a few seconds of the move, without a quit. The move is repeated while the
+    // file does not show it yet: a slow start may still place the window after the first one.
     EXPECT_TRUE(sorvane_test::pumpUntil([&]
     {
+        if (desktop.positionOf(window) != juce::Point<int>(437, 251))
+            desktop.move(window, 437, 251);
         auto settings = openSettings();
         return settings->getIntValue("posX") == 437 && settings->getIntValue("posY") == 251;
     }, startTimeoutMs)) << settingsFile.loadFileAsString() << app.errorOutput();

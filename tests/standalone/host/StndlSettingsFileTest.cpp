@@ -72,7 +72,7 @@ TEST_P(UnreadableSettings, AreKeptAsideAndTheDefaultsUsed)
         EXPECT_EQ(keptFiles(), juce::Array<juce::File> { kept });
         juce::MemoryBlock keptData;
         ASSERT_TRUE(kept.loadFileAsData(keptData));
-        EXPECT_EQ(keptData, original);
+        EXPECT_EQ(keptData.toBase64Encoding(), original.toBase64Encoding()); // the bytes, empty ones included
 
         settings.setValue("posX", 12);
         EXPECT_TRUE(settings.saveIfNeededAndReport());
