@@ -625,7 +625,9 @@ TEST (CompressorEngine, OneNonFiniteSampleSpoilsAtMostItsOwnBlock)
                 ASSERT_LT (spoilt.gainReduction.load(), -0.5f) << b;
                 // Once the restarted envelopes have settled (0.2 s), the two engines agree.
                 if (b > badBlock + 60)
+                {
                     EXPECT_NEAR (spoilt.gainReduction.load(), clean.gainReduction.load(), 0.05f) << b;
+                }
             }
             if (b >= blocks - 20)
             {
