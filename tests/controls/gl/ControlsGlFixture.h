@@ -4,6 +4,7 @@
 #include "controls/look_and_feel/PluginLookAndFeel.h"
 #include "tests/controls/gl/ScreenGrab.h"
 #include "tests/gpu/render/GpuTestFixture.h"
+#include "tests/support/Screenshots.h"
 
 namespace controls_test
 {
@@ -31,17 +32,9 @@ protected:
         return image;
     }
 
-    // Writes the image as <name>.png into the folder SORVANE_SCREENSHOT_DIR names, when set.
     static void keepScreenshot (const juce::Image& image, const juce::String& name)
     {
-        const auto folder = juce::SystemStats::getEnvironmentVariable ("SORVANE_SCREENSHOT_DIR", {});
-        if (folder.isEmpty() || ! image.isValid())
-            return;
-
-        const auto file = juce::File (folder).getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        EXPECT_TRUE (sorvane_test::keepScreenshot (image, name + ".png"));
     }
 
     static juce::uint32 argb (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y).getARGB(); }

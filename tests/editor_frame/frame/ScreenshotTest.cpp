@@ -2,6 +2,7 @@
 
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "tests/standalone/e2e/X11Desktop.h"
+#include "tests/support/Screenshots.h"
 
 namespace frametest
 {
@@ -9,8 +10,6 @@ namespace
 {
 
 // The whole frame as the window shows it: GPU-drawn level bars under the painted furniture.
-// The pictures go to the build folder; with SORVANE_UPDATE_SCREENSHOTS set they also replace the
-// ones in docs/screenshots.
 class FrameScreenshot : public FrameFixture
 {
 protected:
@@ -28,19 +27,7 @@ protected:
 
     void keep(const juce::Image& image, const juce::String& name)
     {
-        juce::Array<juce::File> folders { juce::File::getCurrentWorkingDirectory() };
-        if (std::getenv("SORVANE_UPDATE_SCREENSHOTS") != nullptr)
-            if (const char* source = std::getenv("SORVANE_SOURCE_DIR"))
-                folders.add(juce::File(source).getChildFile("docs/screenshots"));
-        for (auto& folder : folders)
-        {
-            folder.createDirectory();
-            auto file = folder.getChildFile(name);
-            file.deleteFile();
-            juce::FileOutputStream out(file);
-            if (out.openedOk())
-                juce::PNGImageFormat().writeImageToStream(image, out);
-        }
+        EXPECT_TRUE(sorvane_test::keepScreenshot(image, name));
     }
 
     sorvane_test::X11Desktop desktop;

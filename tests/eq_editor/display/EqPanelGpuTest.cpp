@@ -3,6 +3,7 @@
 #include "eq_editor/DisplayMaps.h"
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/gpu/render/GpuTestFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -82,13 +83,7 @@ TEST_F(EqPanelGpuTest, DrawsSpectraBandsAndSumOverTheSchemeBackground)
         g.drawImageAt(panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f), 0, 0);
     }
 
-    if (const char* dir = std::getenv("SORVANE_SCREENSHOT_DIR"))
-    {
-        juce::File file(juce::File(dir).getChildFile("eq-display.png"));
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    EXPECT_TRUE(sorvane_test::keepScreenshot(image, "eq-display.png"));
 
     // Top inset, far left (under the scissor, above every curve): the analyser background.
     EXPECT_TRUE(near(frame.getPixelAt(0, 3), juce::Colour(0xff141009), 3))

@@ -1,4 +1,5 @@
 #include "tests/gpu/render/GpuTestFixture.h"
+#include "tests/support/Screenshots.h"
 
 using namespace gputest;
 
@@ -28,19 +29,7 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std:
 
 void saveScreenshot (const juce::Image& image)
 {
-    const auto exeDir = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    std::vector<juce::File> targets { exeDir.getChildFile ("gpu-renderer.png") };
-
-    if (const auto source = juce::SystemStats::getEnvironmentVariable ("SORVANE_SOURCE_DIR", {}); source.isNotEmpty())
-        targets.push_back (juce::File (source).getChildFile ("docs/screenshots/gpu-renderer.png"));
-
-    for (auto& file : targets)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << file.getFullPathName();
-    }
+    EXPECT_TRUE (sorvane_test::keepScreenshot (image, "gpu-renderer.png"));
 }
 } // namespace
 

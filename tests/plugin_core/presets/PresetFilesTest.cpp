@@ -14,9 +14,9 @@ juce::File sourceFile(const juce::String& relative)
     return juce::File(root != nullptr ? juce::String(root) : juce::String("/work/main")).getChildFile(relative);
 }
 
-int countFilesBelow(const juce::File& folder)
+int countFilesBelow(const juce::File& folder, const juce::String& pattern = "*")
 {
-    return folder.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size();
+    return folder.findChildFiles(juce::File::findFiles, true, pattern, juce::File::FollowSymlinks::no).size();
 }
 } // namespace
 
@@ -159,7 +159,8 @@ TEST_F(PresetFiles, TildeNamesStayInsideTheUserFolder)
     ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), "~Warm", nullptr));
     EXPECT_TRUE(userFolder().getChildFile("./~Warm(2).ovsv_preset").existsAsFile());
     EXPECT_EQ(countFilesBelow(userFolder()), 2);
-    EXPECT_EQ(countFilesBelow(home), 2);
+    // Desktop libraries may keep caches in the home folder; only presets count here.
+    EXPECT_EQ(countFilesBelow(home, "*.ovsv_preset"), 2);
 }
 
 TEST_F(PresetFiles, SavingATakenNameNumbersTheFileWithoutAsking)

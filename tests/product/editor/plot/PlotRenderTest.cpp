@@ -2,6 +2,7 @@
 // thread draws, and a picture of the plot with a running signal.
 #include "tests/gpu/render/GpuTestFixture.h"
 #include "tests/product/editor/plot/PlotFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -156,13 +157,6 @@ TEST_F (PlotRenderFixture, PictureOfThePlotWithARunningSignal)
     EXPECT_GT (inputPixels, 500);
     EXPECT_GT (outputPixels, 500);
 
-    if (const auto* source = std::getenv ("SORVANE_SOURCE_DIR"); source != nullptr && *source != 0)
-    {
-        const auto file = juce::File (source).getChildFile ("docs/screenshots/transfer-curve-plot.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (picture, out);
-    }
+    EXPECT_TRUE (sorvane_test::keepScreenshot (picture, "transfer-curve-plot.png"));
 }
 } // namespace
