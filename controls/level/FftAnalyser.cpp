@@ -147,9 +147,6 @@ void FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
             fftFifo.setTotalSize (capacity);
             fftFifo.reset();
         }
-
-        if (rateIsUsable)
-            startThread (juce::Thread::Priority::normal);
     }
 
     silence.setSize (1, juce::jmax (0, blockSize));
@@ -157,6 +154,11 @@ void FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
 
     level = -100.0f;
     levelAverager.prepare (3, 1);
+
+    // Started last: the analysis thread feeds `silence` while the audio is idle, so everything it
+    // reads must be in place before it runs.
+    if ((mode & spectrumBit) != 0 && rateIsUsable)
+        startThread (juce::Thread::Priority::normal);
 }
 
 template <typename FloatType>

@@ -45,10 +45,9 @@ PluginControlPanelFrame::PluginControlPanelFrame(PluginEditor& ownerEditor, Plug
 
     setCollapsed(editor.getProcessor().controlPanelCollapsed);
 
-    juce::Component::SafePointer<PluginControlPanelFrame> self(this);
-    juce::Timer::callAfterDelay(focusDelayMs, [self] {
-        if (self != nullptr && self->controlPanel.isVisible())
-            self->controlPanel.grabKeyboardFocus();
+    focusPanel.start(focusDelayMs, [this] {
+        if (controlPanel.isVisible())
+            controlPanel.grabKeyboardFocus();
     });
 }
 

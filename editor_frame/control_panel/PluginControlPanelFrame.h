@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "editor_frame/editor/DelayedCall.h"
+
 #include <memory>
 
 namespace cmn
@@ -56,6 +58,8 @@ protected:
     juce::Image scaledLogo;
 
 private:
+    DelayedCall focusPanel;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginControlPanelFrame)
 };
 

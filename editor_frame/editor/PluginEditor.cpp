@@ -145,8 +145,7 @@ void PluginEditor::buildMainMenu()
     addAndMakeVisible(*sidePanel);
 
     sidePanel->onPanelMove = [this] { resized(); };
-    juce::Component::SafePointer<PluginEditor> self(this);
-    sidePanel->onPanelShowHide = [this, self](bool showing) {
+    sidePanel->onPanelShowHide = [this](bool showing) {
         if (showing)
         {
             resized();
@@ -154,10 +153,7 @@ void PluginEditor::buildMainMenu()
                 handler->grabFocus();
             return;
         }
-        juce::Timer::callAfterDelay(hideRelayoutDelayMs, [self] {
-            if (self != nullptr)
-                self->resized();
-        });
+        relayoutAfterHide.start(hideRelayoutDelayMs, [this] { resized(); });
     };
 }
 

@@ -13,6 +13,7 @@
 #include "plugin_core/presets/PluginPresetManager.h"
 #include "plugin_core/processor/PluginProcessor.h"
 #include "standalone/update/PluginLatestVersionChecker.h"
+#include "editor_frame/editor/DelayedCall.h"
 
 namespace cmn
 {
@@ -126,6 +127,7 @@ protected:
     std::unique_ptr<PluginStatusBar> statusBar;
     std::unique_ptr<PluginLatestVersionChecker> versionChecker;
     std::unique_ptr<UpdateCommand> updateCommand;
+    DelayedCall relayoutAfterHide;
 
 private:
     void openPresetFolder();

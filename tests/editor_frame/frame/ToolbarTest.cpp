@@ -193,10 +193,13 @@ TEST_F(Toolbar, ABSwitchIsOneUndoableTransactionAndALitButtonDoesNothing)
     EXPECT_EQ(processor->undoManager.getUndoDescription(), "b_state");
     EXPECT_NEAR(processor->stateA.getDoubleAttribute("ratio"), 0.8, 1e-6);
 
-    const auto transactions = processor->undoManager.getNumActionsInCurrentTransaction();
+    // A lit button starts no transaction of its own. (The parameter tree's own flush may still
+    // add its property changes to the current transaction at any time, so actions are not
+    // counted.)
+    const auto transactions = processor->undoManager.getUndoDescriptions().size();
     t.getBButton().triggerClick();
     drainMessages();
-    EXPECT_EQ(processor->undoManager.getNumActionsInCurrentTransaction(), transactions);
+    EXPECT_EQ(processor->undoManager.getUndoDescriptions().size(), transactions);
     EXPECT_TRUE(processor->bState);
 
     t.getUndoButton().triggerClick();
