@@ -128,7 +128,7 @@ void PluginControlPanel::mouseUp(const juce::MouseEvent&)
     if (! isTouchMode())
         return;
     stopTimer();
-    juce::Timer::callAfterDelay(menuDismissDelayMs, [] { juce::PopupMenu::dismissAllActiveMenus(); });
+    dismissMenusAfterTouch.start(menuDismissDelayMs, [] { juce::PopupMenu::dismissAllActiveMenus(); });
 }
 
 void PluginControlPanel::mouseDoubleClick(const juce::MouseEvent& e)

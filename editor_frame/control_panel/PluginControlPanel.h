@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "editor_frame/editor/DelayedCall.h"
+
 #include <functional>
 #include <memory>
 
@@ -64,6 +66,7 @@ protected:
     std::unique_ptr<juce::Drawable> seasonalOverlay;
 
 private:
+    DelayedCall dismissMenusAfterTouch;
     void fixTouchMode();
 
     int touchMode = -1;
