@@ -173,6 +173,4 @@ TEST (OpenGLContextWaitTest, BlockingJobsOfAContextThatIsNotCreatedAreCancelledA
 
     EXPECT_FALSE (jobRan->load());
     EXPECT_EQ (log.count ("doomed:init") + log.count ("doomed:release") + log.count ("doomed:render"), 0);
-
-    manager.reset();
 }
