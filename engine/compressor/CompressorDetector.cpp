@@ -77,25 +77,45 @@ void CompressorDetector::smoothBlock (CompressorDetector& first, float* a,
     __m128 deepest = _mm_set1_ps (std::numeric_limits<float>::max());
     __m128 sum = _mm_setzero_ps();
 
-    // The targets' shares (1 - a) x of both candidates are worked out a piece ahead, so that
-    // the recursion through y is one multiply-add and a select long.
+    // A piece at a time, the targets are interleaved (one frame per register) and their shares
+    // (1 - a) x of both candidates worked out ahead, so that the recursion through y is one
+    // multiply-add and a select long and its loop only loads, selects and stores pairs. The
+    // smoothed pairs are spread back to the two channels after the piece.
     constexpr int piece = 64;
-    alignas (16) double attackShare[2 * piece], releaseShare[2 * piece];
+    alignas (16) double targets[2 * piece], attackShare[2 * piece], releaseShare[2 * piece];
+    alignas (16) float smoothed[2 * piece];
 
     for (int start = 0; start < n; start += piece)
     {
         const int m = std::min (piece, n - start);
-        for (int j = 0; j < m; ++j)
+        const float* aPiece = a + start;
+        const float* bPiece = bIn + start;
+        int j = 0;
+
+        for (; j + 4 <= m; j += 4)
         {
-            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (a[start + j], bIn[start + j], 0.0f, 0.0f));
+            const __m128 left = _mm_loadu_ps (aPiece + j), right = _mm_loadu_ps (bPiece + j);
+            const __m128 low = _mm_unpacklo_ps (left, right), high = _mm_unpackhi_ps (left, right);
+            const __m128d x[4] = { _mm_cvtps_pd (low), _mm_cvtps_pd (_mm_movehl_ps (low, low)),
+                                   _mm_cvtps_pd (high), _mm_cvtps_pd (_mm_movehl_ps (high, high)) };
+            for (int k = 0; k < 4; ++k)
+            {
+                _mm_store_pd (targets + 2 * (j + k), x[k]);
+                _mm_store_pd (attackShare + 2 * (j + k), _mm_mul_pd (attackRest, x[k]));
+                _mm_store_pd (releaseShare + 2 * (j + k), _mm_mul_pd (releaseRest, x[k]));
+            }
+        }
+        for (; j < m; ++j)
+        {
+            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (aPiece[j], bPiece[j], 0.0f, 0.0f));
+            _mm_store_pd (targets + 2 * j, x);
             _mm_store_pd (attackShare + 2 * j, _mm_mul_pd (attackRest, x));
             _mm_store_pd (releaseShare + 2 * j, _mm_mul_pd (releaseRest, x));
         }
 
-        for (int j = 0; j < m; ++j)
+        for (j = 0; j < m; ++j)
         {
-            const int i = start + j;
-            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (a[i], bIn[i], 0.0f, 0.0f));
+            const __m128d x = _mm_load_pd (targets + 2 * j);
             const __m128d viaAttack = _mm_add_pd (_mm_mul_pd (attack, y), _mm_load_pd (attackShare + 2 * j));
             const __m128d viaRelease = _mm_add_pd (_mm_mul_pd (release, y), _mm_load_pd (releaseShare + 2 * j));
             const __m128d useAttack = _mm_cmpgt_pd (y, x);
@@ -104,9 +124,23 @@ void CompressorDetector::smoothBlock (CompressorDetector& first, float* a,
             const __m128 out = _mm_cvtpd_ps (y);
             deepest = _mm_min_ps (deepest, out);
             sum = _mm_add_ps (sum, out);
-            a[i] = _mm_cvtss_f32 (out);
-            if (second != nullptr)
-                b[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+            _mm_storel_pi (reinterpret_cast<__m64*> (smoothed + 2 * j), out);
+        }
+
+        float* aOut = a + start;
+        float* bOut = second != nullptr ? b + start : nullptr;
+        for (j = 0; j + 4 <= m; j += 4)
+        {
+            const __m128 p0 = _mm_load_ps (smoothed + 2 * j), p1 = _mm_load_ps (smoothed + 2 * j + 4);
+            _mm_storeu_ps (aOut + j, _mm_shuffle_ps (p0, p1, _MM_SHUFFLE (2, 0, 2, 0)));
+            if (bOut != nullptr)
+                _mm_storeu_ps (bOut + j, _mm_shuffle_ps (p0, p1, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+        for (; j < m; ++j)
+        {
+            aOut[j] = smoothed[2 * j];
+            if (bOut != nullptr)
+                bOut[j] = smoothed[2 * j + 1];
         }
     }
 
