@@ -101,6 +101,11 @@ private:
     void sizeDetectorPair (int channels, int numSamples);
     void processStereo (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
                         int numSamples, float link, float* published);
+    bool canPipelineStereo (const juce::AudioBuffer<float>& side) const noexcept;
+    void processStereoPipelined (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>& side,
+                                 int numSamples, float link, float* published);
+    void applyStereoGains (juce::AudioBuffer<float>& main, const GainResult& left, const GainResult& right,
+                           int numSamples, float* published) noexcept;
     void processMidSide (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
                          int numSamples, int mode, float link, float* published);
 
