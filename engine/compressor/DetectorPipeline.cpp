@@ -68,11 +68,9 @@ int DetectorPipeline::runStereo (DetectorFilter& highPass, DetectorFilter& lowPa
     // One step of both filters: the same products in the same order as the filters' own
     // step, so that it rounds the same way; the low-pass lanes are fed the high-pass output
     // rounded to float.
-    const auto filterStep = [&] (const float* in, float* out) SORVANE_ALWAYS_INLINE_LAMBDA
+    const auto filterStep = [&] (float* inOut) SORVANE_ALWAYS_INLINE_LAMBDA
     {
-        FloatLanes f;
-        std::memcpy (&f, in, sizeof f);
-        const Lanes x = __builtin_convertvector (f, Lanes);
+        const Lanes x { (double) inOut[0], (double) inOut[1], (double) inOut[2], (double) inOut[3] };
         const Lanes forward2 = b2 * x2;
         const Lanes forward1 = b1 * x1;
         const Lanes forward0 = b0 * x;
@@ -85,16 +83,17 @@ int DetectorPipeline::runStereo (DetectorFilter& highPass, DetectorFilter& lowPa
         y2 = y1;
         y1 = y;
         const FloatLanes o = __builtin_convertvector (y, FloatLanes);
-        std::memcpy (out, &o, sizeof o);
+        std::memcpy (inOut, &o, sizeof o);
     };
 
     SmoothingPair smoothing (first, second, summaries[0], summaries[1]);
     SmoothingPair::Piece smoothingPiece;
 
-    // Per step the four lanes' inputs and outputs: the high-pass filter's left and right, then
-    // the low-pass filter's. Before the first round the low-pass lanes are fed silence.
-    alignas (16) float in[4 * piece];
-    alignas (16) float out[4 * piece] = {};
+    // Per step the four lanes' inputs, then outputs, in place: the high-pass filter's left and
+    // right, then the low-pass filter's. Each round the high-pass outputs of the round before
+    // move over to become the low-pass inputs, and the new piece comes in beside them. Before
+    // the first round the low-pass lanes are fed silence.
+    alignas (16) float lanes[4 * piece] = {};
 
     for (int k = 0; k <= pieces + 1; ++k)
     {
@@ -106,12 +105,16 @@ int DetectorPipeline::runStereo (DetectorFilter& highPass, DetectorFilter& lowPa
         {
             const float* l = left + k * piece;
             const float* r = right + k * piece;
-            for (int j = 0; j < piece; ++j)
+            for (int j = 0; j < piece; j += 4)
             {
-                in[4 * j] = highPassRound ? l[j] : 0.0f;
-                in[4 * j + 1] = highPassRound ? r[j] : 0.0f;
-                in[4 * j + 2] = out[4 * j];
-                in[4 * j + 3] = out[4 * j + 1];
+                const __m128 l4 = highPassRound ? _mm_loadu_ps (l + j) : _mm_setzero_ps();
+                const __m128 r4 = highPassRound ? _mm_loadu_ps (r + j) : _mm_setzero_ps();
+                const __m128 low = _mm_unpacklo_ps (l4, r4), high = _mm_unpackhi_ps (l4, r4);
+                float* at = lanes + 4 * j;
+                _mm_store_ps (at, _mm_movelh_ps (low, _mm_load_ps (at)));
+                _mm_store_ps (at + 4, _mm_shuffle_ps (low, _mm_load_ps (at + 4), _MM_SHUFFLE (1, 0, 3, 2)));
+                _mm_store_ps (at + 8, _mm_movelh_ps (high, _mm_load_ps (at + 8)));
+                _mm_store_ps (at + 12, _mm_shuffle_ps (high, _mm_load_ps (at + 12), _MM_SHUFFLE (1, 0, 3, 2)));
             }
 
             const CascadeHistory before { x1, x2, y1, y2 };
@@ -119,14 +122,14 @@ int DetectorPipeline::runStereo (DetectorFilter& highPass, DetectorFilter& lowPa
             {
                 for (int j = 0; j < piece; ++j)
                 {
-                    filterStep (in + 4 * j, out + 4 * j);
+                    filterStep (lanes + 4 * j);
                     smoothing.step (smoothingPiece, j);
                 }
             }
             else
             {
                 for (int j = 0; j < piece; ++j)
-                    filterStep (in + 4 * j, out + 4 * j);
+                    filterStep (lanes + 4 * j);
             }
 
             if (! (highPassRound && lowPassRound))
@@ -154,10 +157,13 @@ int DetectorPipeline::runStereo (DetectorFilter& highPass, DetectorFilter& lowPa
         if (lowPassRound)
         {
             const int p = (k - 1) * piece;
-            for (int j = 0; j < piece; ++j)
+            for (int j = 0; j < piece; j += 4)
             {
-                left[p + j] = out[4 * j + 2];
-                right[p + j] = out[4 * j + 3];
+                const float* at = lanes + 4 * j;
+                const __m128 first2 = _mm_shuffle_ps (_mm_load_ps (at), _mm_load_ps (at + 4), _MM_SHUFFLE (3, 2, 3, 2));
+                const __m128 last2 = _mm_shuffle_ps (_mm_load_ps (at + 8), _mm_load_ps (at + 12), _MM_SHUFFLE (3, 2, 3, 2));
+                _mm_storeu_ps (left + p + j, _mm_shuffle_ps (first2, last2, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (right + p + j, _mm_shuffle_ps (first2, last2, _MM_SHUFFLE (3, 1, 3, 1)));
             }
 
             BlockMaths::linkedLevels (left + p, right + p, link, firstOut + p, secondOut + p, piece);
