@@ -69,6 +69,14 @@ inline float gainOf (float decibels) noexcept
     const float gain = floatOf ((std::int32_t) bits);
     return decibels > -100.0f ? gain : 0.0f;
 }
+
+inline void linkPair (float a, float b, float link, float& left, float& right) noexcept
+{
+    const float x = std::abs (a), y = std::abs (b);
+    const float xLinked = x * link, yLinked = y * link;
+    left = x < yLinked ? yLinked : x;
+    right = xLinked < y ? y : xLinked;
+}
 } // namespace
 
 SORVANE_WIDE_LOOP
@@ -97,12 +105,14 @@ SORVANE_WIDE_LOOP
 void BlockMaths::linkedLevels (const float* a, const float* b, float link, float* left, float* right, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-    {
-        const float x = std::abs (a[i]), y = std::abs (b[i]);
-        const float xLinked = x * link, yLinked = y * link;
-        left[i] = x < yLinked ? yLinked : x;
-        right[i] = xLinked < y ? y : xLinked;
-    }
+        linkPair (a[i], b[i], link, left[i], right[i]);
+}
+
+SORVANE_WIDE_LOOP
+void BlockMaths::applyGains (float* samples, const float* decibels, float offsetDb, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] *= gainOf (decibels[i] + offsetDb);
 }
 
 float BlockMaths::levelInDecibels (float sample) noexcept { return levelOf (sample); }

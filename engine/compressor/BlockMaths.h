@@ -30,6 +30,10 @@ struct BlockMaths
     // right[i] := max(link |a[i]|, |b[i]|).
     static void linkedLevels (const float* a, const float* b, float link, float* left, float* right, int count) noexcept;
 
+    // samples[i] *= linear gain of (decibels[i] + offsetDb): decibelsToGains and a multiply in
+    // one pass, leaving decibels as it is.
+    static void applyGains (float* samples, const float* decibels, float offsetDb, int count) noexcept;
+
     // Single values through exactly the code of the block loops.
     static float levelInDecibels (float sample) noexcept;
     static float decibelsToGain (float decibels) noexcept;

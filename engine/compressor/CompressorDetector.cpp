@@ -1,14 +1,12 @@
 #include "engine/compressor/CompressorDetector.h"
 
 #include "engine/compressor/BlockMaths.h"
+#include "engine/compressor/SmoothingPair.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -55,74 +53,29 @@ void CompressorDetector::setReleaseTime (double seconds) noexcept
     }
 }
 
-// Per sample, with the state y: the attack coefficient while more reduction is wanted (y above
-// the target x), the release coefficient otherwise; y := a y + (1 - a) x. Both candidates are
-// computed and one is selected, so the recursion carries no branch; the two detectors take one
-// lane each (a single detector's lane is shadowed in the other and not stored).
+// The two detectors take one lane each (a single detector's lane is shadowed in the other and
+// not stored); see SmoothingPair for the recursion.
 SORVANE_WIDE_LOOP
 void CompressorDetector::smoothBlock (CompressorDetector& first, float* a,
                                       CompressorDetector* second, float* b,
                                       int n, BlockSummary* summaries) noexcept
 {
-    CompressorDetector& other = second != nullptr ? *second : first;
-    const float* bIn = second != nullptr ? b : a;
-
 #if defined(__SSE2__)
-    const __m128d attack = _mm_setr_pd (first.attackCoefficient, other.attackCoefficient);
-    const __m128d release = _mm_setr_pd (first.releaseCoefficient, other.releaseCoefficient);
-    const __m128d one = _mm_set1_pd (1.0);
-    const __m128d attackRest = _mm_sub_pd (one, attack);
-    const __m128d releaseRest = _mm_sub_pd (one, release);
-    __m128d y = _mm_setr_pd (first.gainState, other.gainState);
-    __m128 deepest = _mm_set1_ps (std::numeric_limits<float>::max());
-    __m128 sum = _mm_setzero_ps();
+    const bool pair = second != nullptr;
+    SmoothingPair s (first, pair ? *second : first, summaries[0], summaries[pair ? 1 : 0]);
+    SmoothingPair::Piece p;
+    const float* bIn = pair ? b : a;
 
-    // The targets' shares (1 - a) x of both candidates are worked out a piece ahead, so that
-    // the recursion through y is one multiply-add and a select long.
-    constexpr int piece = 64;
-    alignas (16) double attackShare[2 * piece], releaseShare[2 * piece];
-
-    for (int start = 0; start < n; start += piece)
+    for (int start = 0; start < n; start += SmoothingPair::piece)
     {
-        const int m = std::min (piece, n - start);
+        const int m = std::min (SmoothingPair::piece, n - start);
+        s.load (p, a + start, bIn + start, m);
         for (int j = 0; j < m; ++j)
-        {
-            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (a[start + j], bIn[start + j], 0.0f, 0.0f));
-            _mm_store_pd (attackShare + 2 * j, _mm_mul_pd (attackRest, x));
-            _mm_store_pd (releaseShare + 2 * j, _mm_mul_pd (releaseRest, x));
-        }
-
-        for (int j = 0; j < m; ++j)
-        {
-            const int i = start + j;
-            const __m128d x = _mm_cvtps_pd (_mm_setr_ps (a[i], bIn[i], 0.0f, 0.0f));
-            const __m128d viaAttack = _mm_add_pd (_mm_mul_pd (attack, y), _mm_load_pd (attackShare + 2 * j));
-            const __m128d viaRelease = _mm_add_pd (_mm_mul_pd (release, y), _mm_load_pd (releaseShare + 2 * j));
-            const __m128d useAttack = _mm_cmpgt_pd (y, x);
-            y = _mm_or_pd (_mm_and_pd (useAttack, viaAttack), _mm_andnot_pd (useAttack, viaRelease));
-
-            const __m128 out = _mm_cvtpd_ps (y);
-            deepest = _mm_min_ps (deepest, out);
-            sum = _mm_add_ps (sum, out);
-            a[i] = _mm_cvtss_f32 (out);
-            if (second != nullptr)
-                b[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
-        }
+            s.step (p, j);
+        SmoothingPair::spread (p, a + start, pair ? b + start : nullptr, m);
     }
 
-    alignas (16) double state[2];
-    _mm_store_pd (state, y);
-    alignas (16) float lanes[2][4];
-    _mm_store_ps (lanes[0], deepest);
-    _mm_store_ps (lanes[1], sum);
-
-    first.gainState = state[0];
-    summaries[0] = { lanes[0][0], lanes[1][0] };
-    if (second != nullptr)
-    {
-        second->gainState = state[1];
-        summaries[1] = { lanes[0][1], lanes[1][1] };
-    }
+    s.finish (first, second, summaries);
 #else
     CompressorDetector* detectors[2] = { &first, second };
     float* channels[2] = { a, b };
@@ -132,7 +85,7 @@ void CompressorDetector::smoothBlock (CompressorDetector& first, float* a,
         float* s = channels[lane];
         const double att = d.attackCoefficient, rel = d.releaseCoefficient;
         double y = d.gainState;
-        float deepest = std::numeric_limits<float>::max(), sum = 0.0f;
+        float deepest = summaries[lane].deepest, sum = summaries[lane].sum;
         for (int i = 0; i < n; ++i)
         {
             const double x = s[i];

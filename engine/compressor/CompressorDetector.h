@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include <limits>
+
 class CompressorEngine;
 
 // One detector of the compressor engine: attack and release timing (fixed, or derived from the
@@ -31,10 +33,13 @@ public:
         float sum;      // the smoothed gain changes added in order
     };
 
+    static constexpr BlockSummary startSummary() noexcept { return { std::numeric_limits<float>::max(), 0.0f }; }
+
     // Attack and release smoothing in the log domain: replaces each target gain change in
     // firstSamples by the smoothed one, with first's coefficients and state. With a second
-    // detector both run side by side (the same results as one at a time). summaries gets one
-    // entry per detector.
+    // detector both run side by side (the same results as one at a time). summaries holds one
+    // entry per detector, which the pass continues: start each from startSummary() for a new
+    // block, or keep it to go on with the rest of a block.
     static void smoothBlock (CompressorDetector& first, float* firstSamples,
                              CompressorDetector* second, float* secondSamples,
                              int count, BlockSummary* summaries) noexcept;

@@ -1,6 +1,7 @@
 #include "engine/compressor/CompressorEngine.h"
 
 #include "engine/compressor/BlockMaths.h"
+#include "engine/compressor/DetectorPipeline.h"
 
 #include <cmath>
 #include <limits>
@@ -144,17 +145,24 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, juce::AudioBuffe
     if (inputTap)
         inputTap (main, side);
 
-    runDetectorFilters (side, n);
-    sizeDetectorPair (side.getNumChannels(), n);
-
     const float link = juce::jlimit (0.0f, 1.0f, channelLink.load());
     const int mode = sideChainMode.load();
     float published[3] = { 0.0f, 0.0f, 0.0f };
 
-    if (mode == stereo)
-        processStereo (main, side, n, link, published);
-    else if (mode >= midOnly && mode <= sideToMid)
-        processMidSide (main, side, n, mode, link, published);
+    if (mode == stereo && canPipelineStereo (side))
+    {
+        processStereoPipelined (main, side, n, link, published);
+    }
+    else
+    {
+        runDetectorFilters (side, n);
+        sizeDetectorPair (side.getNumChannels(), n);
+
+        if (mode == stereo)
+            processStereo (main, side, n, link, published);
+        else if (mode >= midOnly && mode <= sideToMid)
+            processMidSide (main, side, n, mode, link, published);
+    }
 
     gainReduction.exchange (published[0]);
     gainReductionLeft.exchange (published[1]);
@@ -205,6 +213,49 @@ void CompressorEngine::sizeDetectorPair (int channels, int numSamples)
         sideCopy.setSize (channels, numSamples, false, false, true);
 }
 
+bool CompressorEngine::canPipelineStereo (const juce::AudioBuffer<float>& side) const noexcept
+{
+    // The pipeline runs both filters and fixed detector times; the programme-dependent times
+    // need the whole block's levels before any smoothing.
+    return side.getNumChannels() == 2 && highPassFrequency > 20.0 && lowPassFrequency < 20000.0
+        && ! (detectorLeft->autoAttack || detectorLeft->autoRelease
+              || detectorRight->autoAttack || detectorRight->autoRelease);
+}
+
+void CompressorEngine::processStereoPipelined (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>& side,
+                                               int n, float link, float* published)
+{
+    sizeDetectorPair (2, n);
+    float* d0 = sideCopy.getWritePointer (0);
+    float* d1 = sideCopy.getWritePointer (1);
+    float* s0 = side.getWritePointer (0);
+    float* s1 = side.getWritePointer (1);
+    const KneeCurve::Snapshot snapshot (curve);
+
+    CompressorDetector::BlockSummary s[2] { CompressorDetector::startSummary(), CompressorDetector::startSummary() };
+    const int done = DetectorPipeline::runStereo (highPass, lowPass, s0, s1, link, snapshot,
+                                                  *detectorLeft, d0, *detectorRight, d1, n, s);
+
+    // The rest of the block, shorter than one piece, through the same passes one by one.
+    if (const int rest = n - done; rest > 0)
+    {
+        DetectorFilter::processCascadePair (highPass, lowPass, s0 + done, s1 + done, rest);
+        BlockMaths::linkedLevels (s0 + done, s1 + done, link, d0 + done, d1 + done, rest);
+        for (float* d : { d0 + done, d1 + done })
+        {
+            BlockMaths::levelsInDecibels (d, rest);
+            BlockMaths::gainChanges (snapshot, d, rest);
+        }
+        CompressorDetector::smoothBlock (*detectorLeft, d0 + done, detectorRight.get(), d1 + done, rest, s);
+    }
+
+    clearNonFiniteHistory (highPass);
+    clearNonFiniteHistory (lowPass);
+
+    applyStereoGains (main, finishBlock (*detectorLeft, s[0].deepest, s[0].sum, n),
+                      finishBlock (*detectorRight, s[1].deepest, s[1].sum, n), n, published);
+}
+
 void CompressorEngine::processStereo (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
                                       int n, float link, float* published)
 {
@@ -216,12 +267,31 @@ void CompressorEngine::processStereo (juce::AudioBuffer<float>& main, const juce
 
     GainResult left {}, right {};
     computeGainPair (*detectorLeft, d0, *detectorRight, d1, n, left, right);
+    applyStereoGains (main, left, right, n, published);
+}
 
-    BlockMaths::decibelsToGains (d0, left.makeUp + makeUpGain, n);
-    BlockMaths::decibelsToGains (d1, right.makeUp + makeUpGain, n);
+void CompressorEngine::applyStereoGains (juce::AudioBuffer<float>& main, const GainResult& left,
+                                         const GainResult& right, int n, float* published) noexcept
+{
+    float* d0 = sideCopy.getWritePointer (0);
+    float* d1 = sideCopy.getWritePointer (1);
 
-    for (int c = 0; c < main.getNumChannels(); ++c)
-        FVO::multiply (main.getWritePointer (c), (c % 2) == 0 ? d0 : d1, n);
+    const float leftOffset = left.makeUp + makeUpGain, rightOffset = right.makeUp + makeUpGain;
+
+    if (main.getNumChannels() <= 2)
+    {
+        // Each gain curve serves one channel: gains and multiply in one pass.
+        for (int c = 0; c < main.getNumChannels(); ++c)
+            BlockMaths::applyGains (main.getWritePointer (c), c == 0 ? d0 : d1, c == 0 ? leftOffset : rightOffset, n);
+    }
+    else
+    {
+        BlockMaths::decibelsToGains (d0, leftOffset, n);
+        BlockMaths::decibelsToGains (d1, rightOffset, n);
+
+        for (int c = 0; c < main.getNumChannels(); ++c)
+            FVO::multiply (main.getWritePointer (c), (c % 2) == 0 ? d0 : d1, n);
+    }
 
     published[0] = std::min (left.deepest, right.deepest);
     published[1] = left.deepest;
@@ -368,7 +438,7 @@ CompressorEngine::GainResult CompressorEngine::computeGain (CompressorDetector& 
 
     updateProgrammeDependentTiming (detector, samples, count);
     levelsToGainChanges (detector, samples, count);
-    CompressorDetector::BlockSummary s[1];
+    CompressorDetector::BlockSummary s[1] { CompressorDetector::startSummary() };
     CompressorDetector::smoothBlock (detector, samples, nullptr, nullptr, count, s);
     return finishBlock (detector, s[0].deepest, s[0].sum, count);
 }
@@ -382,7 +452,7 @@ void CompressorEngine::computeGainPair (CompressorDetector& first, float* firstS
     updateProgrammeDependentTiming (second, secondSamples, count);
     levelsToGainChanges (first, firstSamples, count);
     levelsToGainChanges (second, secondSamples, count);
-    CompressorDetector::BlockSummary s[2];
+    CompressorDetector::BlockSummary s[2] { CompressorDetector::startSummary(), CompressorDetector::startSummary() };
     CompressorDetector::smoothBlock (first, firstSamples, &second, secondSamples, count, s);
     firstResult = finishBlock (first, s[0].deepest, s[0].sum, count);
     secondResult = finishBlock (second, s[1].deepest, s[1].sum, count);

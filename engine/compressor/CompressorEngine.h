@@ -77,7 +77,8 @@ public:
     std::unique_ptr<CompressorDetector> detectorRight;
     juce::dsp::ProcessSpec spec { -1.0, 0, 0 };
     // Working space of a block, sized to it: in stereo mode the two detector signals (levels,
-    // then gain changes, then gains); the other modes use detectorBuffer and midSideBuffer.
+    // then gain changes, then, for a main signal of more than two channels, gains); the other
+    // modes use detectorBuffer and midSideBuffer.
     juce::AudioBuffer<float> sideCopy;
     juce::AudioBuffer<float> detectorBuffer;
     juce::AudioBuffer<float> midSideBuffer;
@@ -101,6 +102,11 @@ private:
     void sizeDetectorPair (int channels, int numSamples);
     void processStereo (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
                         int numSamples, float link, float* published);
+    bool canPipelineStereo (const juce::AudioBuffer<float>& side) const noexcept;
+    void processStereoPipelined (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>& side,
+                                 int numSamples, float link, float* published);
+    void applyStereoGains (juce::AudioBuffer<float>& main, const GainResult& left, const GainResult& right,
+                           int numSamples, float* published) noexcept;
     void processMidSide (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& side,
                          int numSamples, int mode, float link, float* published);
 

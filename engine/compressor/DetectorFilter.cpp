@@ -119,10 +119,18 @@ struct PairState
     {
     }
 
+    // The products are spelt out in this order because the order decides which of them the
+    // compiler fuses into multiply-adds; the detector pipeline's step spells them the same way
+    // and so rounds the same way.
     inline __m128d run (__m128d x) noexcept
     {
-        const __m128d ff = _mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1)), _mm_mul_pd (b2, x2));
-        const __m128d y = _mm_sub_pd (_mm_sub_pd (ff, _mm_mul_pd (a2, y2)), _mm_mul_pd (a1, y1));
+        const __m128d forward2 = _mm_mul_pd (b2, x2);
+        const __m128d forward1 = _mm_mul_pd (b1, x1);
+        const __m128d forward0 = _mm_mul_pd (b0, x);
+        const __m128d ff = _mm_add_pd (_mm_add_pd (forward0, forward1), forward2);
+        const __m128d back1 = _mm_mul_pd (a1, y1);
+        const __m128d back2 = _mm_mul_pd (a2, y2);
+        const __m128d y = _mm_sub_pd (_mm_sub_pd (ff, back2), back1);
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -149,6 +157,32 @@ inline __m128 roundPair (__m128d y) noexcept { return _mm_cvtpd_ps (y); }
 #endif
 
 SORVANE_WIDE_LOOP
+void DetectorFilter::processCascadePair (DetectorFilter& first, DetectorFilter& second,
+                                         float* left, float* right, int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    PairState a (first), b (second);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // The first filter's output is rounded to float before the second one sees it,
+        // exactly as when the two run one after the other over the buffer.
+        const __m128d between = _mm_cvtps_pd (roundPair (a.run (loadPair (left, right, i))));
+        const __m128 out = roundPair (b.run (between));
+        left[i] = _mm_cvtss_f32 (out);
+        right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    a.store (first);
+    b.store (second);
+#else
+    first.processChannel (left, 0, numSamples);
+    second.processChannel (left, 0, numSamples);
+    first.processChannel (right, 1, numSamples);
+    second.processChannel (right, 1, numSamples);
+#endif
+}
+
 void DetectorFilter::processCascade (DetectorFilter& first, DetectorFilter& second,
                                      juce::AudioBuffer<float>& buffer, int numSamples)
 {
@@ -160,28 +194,11 @@ void DetectorFilter::processCascade (DetectorFilter& first, DetectorFilter& seco
     second.ensureChannels (numChannels);
     int c = 0;
 
-#if defined(__SSE2__)
     if (numChannels >= 2)
     {
-        float* left = buffer.getWritePointer (0);
-        float* right = buffer.getWritePointer (1);
-        PairState a (first), b (second);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            // The first filter's output is rounded to float before the second one sees it,
-            // exactly as when the two run one after the other over the buffer.
-            const __m128d between = _mm_cvtps_pd (roundPair (a.run (loadPair (left, right, i))));
-            const __m128 out = roundPair (b.run (between));
-            left[i] = _mm_cvtss_f32 (out);
-            right[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
-        }
-
-        a.store (first);
-        b.store (second);
+        processCascadePair (first, second, buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
         c = 2;
     }
-#endif
 
     for (; c < numChannels; ++c)
     {

@@ -23,6 +23,11 @@ public:
     static void processCascade (DetectorFilter& first, DetectorFilter& second,
                                 juce::AudioBuffer<float>& buffer, int numSamples);
 
+    // The same for channels 0 and 1 given as two sample arrays (the filters hold at least two
+    // channels of history from construction).
+    static void processCascadePair (DetectorFilter& first, DetectorFilter& second,
+                                    float* left, float* right, int numSamples) noexcept;
+
     double sampleRate = 44100.0;
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     juce::Array<double> x1, x2, y1, y2;
