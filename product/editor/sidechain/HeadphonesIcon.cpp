@@ -1,5 +1,8 @@
 #include "product/editor/sidechain/HeadphonesIcon.h"
 
+#include <array>
+#include <cmath>
+
 namespace sorvane_icons
 {
 namespace
@@ -18,39 +21,20 @@ void roundCorner(juce::Path& path, juce::Point<float> corner, juce::Point<float>
     path.cubicTo(from + (corner - from) * k, to + (corner - to) * k, to);
 }
 
-// One cup, traced clockwise from the top of its outer rounding. `outerX` is the edge away from
-// the head, `innerX` the edge toward it.
-void addCup(juce::Path& path, float outerX, float innerX)
+// A rectangle traced clockwise from its top-left corner, each corner rounded by its own
+// radius (top left, top right, bottom right, bottom left).
+void addRoundedSlab(juce::Path& path, juce::Rectangle<float> r, std::array<float, 4> radii)
 {
-    const float dir = innerX > outerX ? 1.0f : -1.0f;  // from the outer toward the inner edge
-    const auto pt = [](float x, float y) { return juce::Point<float>(x, y); };
-    const float outerStraight = outerX + dir * outerRadius;
-    const float innerStraight = innerX - dir * innerRadius;
+    const juce::Point<float> corners[] { r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft() };
+    // The direction along each edge, from the corner it starts at.
+    const juce::Point<float> along[] { { 1.0f, 0.0f }, { 0.0f, 1.0f }, { -1.0f, 0.0f }, { 0.0f, -1.0f } };
 
-    // Walk so that the top edge is always traced left to right (clockwise on screen).
-    if (dir > 0.0f)
+    path.startNewSubPath(corners[0] + along[0] * radii[0]);
+    for (size_t i = 1; i <= 4; ++i)
     {
-        path.startNewSubPath(outerStraight, cupTop);
-        path.lineTo(innerStraight, cupTop);
-        roundCorner(path, pt(innerX, cupTop), pt(innerX, cupTop + innerRadius));
-        path.lineTo(innerX, cupBottom - innerRadius);
-        roundCorner(path, pt(innerX, cupBottom), pt(innerStraight, cupBottom));
-        path.lineTo(outerStraight, cupBottom);
-        roundCorner(path, pt(outerX, cupBottom), pt(outerX, cupBottom - outerRadius));
-        path.lineTo(outerX, cupTop + outerRadius);
-        roundCorner(path, pt(outerX, cupTop), pt(outerStraight, cupTop));
-    }
-    else
-    {
-        path.startNewSubPath(innerStraight, cupTop);
-        path.lineTo(outerStraight, cupTop);
-        roundCorner(path, pt(outerX, cupTop), pt(outerX, cupTop + outerRadius));
-        path.lineTo(outerX, cupBottom - outerRadius);
-        roundCorner(path, pt(outerX, cupBottom), pt(outerStraight, cupBottom));
-        path.lineTo(innerStraight, cupBottom);
-        roundCorner(path, pt(innerX, cupBottom), pt(innerX, cupBottom - innerRadius));
-        path.lineTo(innerX, cupTop + innerRadius);
-        roundCorner(path, pt(innerX, cupTop), pt(innerStraight, cupTop));
+        const size_t c = i % 4;
+        path.lineTo(corners[c] - along[i - 1] * radii[c]);
+        roundCorner(path, corners[c], corners[c] + along[c] * radii[c]);
     }
     path.closeSubPath();
 }
@@ -61,8 +45,10 @@ juce::Path headphonesPath()
     juce::Path path;
     path.setUsingNonZeroWinding(true);
 
-    addCup(path, 640.0f, 640.0f + cupWidth);
-    addCup(path, 9600.0f, 9600.0f - cupWidth);
+    // The cups: square toward the head, fully rounded away from it.
+    const float cupHeight = cupBottom - cupTop;
+    addRoundedSlab(path, { 640.0f, cupTop, cupWidth, cupHeight }, { outerRadius, innerRadius, innerRadius, outerRadius });
+    addRoundedSlab(path, { 9600.0f - cupWidth, cupTop, cupWidth, cupHeight }, { innerRadius, outerRadius, outerRadius, innerRadius });
 
     // The headband: the ring between the two radii, down to the height of the cups' tops on
     // both sides, where it runs into the cups. Traced clockwise like the cups.

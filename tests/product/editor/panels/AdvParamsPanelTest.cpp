@@ -100,29 +100,5 @@ TEST_F(KneePanelTest, SlidersFollowTheKneeParametersBothWays)
     }
 }
 
-TEST_F(KneePanelTest, WithoutTheProductsProcessorTheSlidersAreBoundToNothing)
-{
-    struct OtherProcessor : cmn::PluginProcessor
-    {
-        OtherProcessor() : cmn::PluginProcessor([](ParameterLayout&) {}) {}
-        void handlePrepareToPlay(double, int) override {}
-        void handleReleaseResources() override {}
-        void handleProcessBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        juce::String getManualUrl() const override { return {}; }
-        int getLogoResourceId() const override { return 1; }
-        juce::String getPresetFileExtension() const override { return ".test_preset"; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        void installFactoryPresets(const juce::File&) override {}
-    } other;
-    {
-        PanelEditor otherEditor(other);
-        AdvParamsPanel bare(otherEditor);
-        EXPECT_EQ(bare.getProcessor(), nullptr);
-        bare.setSize(1000, 36);
-        EXPECT_EQ(bare.getSlider(2).getBounds(), juce::Rectangle<int>(420, 6, 140, 24));
-        bare.getSlider(0).slider.setValue(bare.getSlider(0).slider.getMaximum(), juce::sendNotificationSync);
-    }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-}
 } // namespace
 } // namespace panel_test

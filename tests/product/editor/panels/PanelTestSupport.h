@@ -11,10 +11,15 @@
 
 #include "editor_frame/editor/PluginEditor.h"
 #include "product/processor/SorvaneProcessor.h"
+#include "tests/eq_widgets/WidgetTestSupport.h"
 #include "tests/support/MessagePump.h"
 
 namespace panel_test
 {
+using widgettest::mouseEvent;
+using widgettest::near;
+using widgettest::snapshot;
+
 class PanelEditor : public cmn::PluginEditor
 {
 public:
@@ -29,29 +34,6 @@ struct ScopedStandalone
     ScopedStandalone() { juce::JUCEApplicationBase::createInstance = &makeNoApplication; }
     ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = nullptr; }
 };
-
-inline juce::MouseEvent mouseEvent(juce::Component& c, juce::Point<float> pos)
-{
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, {},
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                            juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
-}
-
-// The component and its children painted on a transparent image at scale 1.
-inline juce::Image snapshot(juce::Component& c)
-{
-    juce::Image image(juce::Image::ARGB, juce::jmax(1, c.getWidth()), juce::jmax(1, c.getHeight()), true);
-    juce::Graphics g(image);
-    c.paintEntireComponent(g, false);
-    return image;
-}
-
-// Colours equal within `tolerance` per channel (blending rounds differently by renderer).
-inline bool near(juce::Colour a, juce::Colour b, int tolerance = 1)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
-}
 
 class PanelFixture : public ::testing::Test
 {

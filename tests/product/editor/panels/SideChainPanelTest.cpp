@@ -1,8 +1,10 @@
 // The side-chain panel: the controls column in the standalone application and in a plug-in
 // host, the panel's columns, the meter read-outs, the scales, the processing choice and the
 // audition toggle with what it drives.
+#include "product/editor/knee/AdvParamsPanel.h"
 #include "product/editor/sidechain/HeadphonesIcon.h"
 #include "product/editor/sidechain/SideChainPanel.h"
+#include "tests/plugin_core/processor/TestProcessor.h"
 #include "tests/product/editor/panels/PanelTestSupport.h"
 
 namespace panel_test
@@ -302,6 +304,40 @@ TEST_F(SideChainPanelTest, AuditionToggleLightsAndDrivesTheProcessorsAudition)
     ASSERT_TRUE(processor->isAuditioning());
     panel.reset();
     EXPECT_FALSE(processor->isAuditioning());
+}
+
+TEST_F(SideChainPanelTest, WithoutTheProductsProcessorBothPanelsShowUnboundControls)
+{
+    test::TestProcessor other;
+    {
+        PanelEditor otherEditor(other);
+        SideChainPanel sideChain(otherEditor);
+        sideChain.setSize(1000, 280);
+        EXPECT_EQ(sideChain.getProcessor(), nullptr);
+        EXPECT_EQ(sideChain.getEqPanel(), nullptr);
+        for (int i = 0; i < SideChainPanel::numMeters; ++i)
+        {
+            EXPECT_EQ(sideChain.getMeter(i).meter, nullptr);
+            EXPECT_TRUE(sideChain.getMeter(i).readoutArea.isEmpty());
+        }
+        // The controls still stand in their column; clicks never start read-outs.
+        auto& controls = sideChain.getControlsPanel();
+        EXPECT_EQ(controls.getBounds(), juce::Rectangle<int>(0, 1, 140, 279));
+        EXPECT_EQ(controls.levelSlider->getBounds(), juce::Rectangle<int>(8, 76, 124, 24));
+        click(sideChain, { 150, 1 });
+        click(sideChain, { 500, 100 });
+        EXPECT_FALSE(sideChain.areReadoutsOn());
+        click(*controls.auditionButton, { 60, 12 });
+        EXPECT_TRUE(controls.auditionButton->getToggleState());
+        controls.levelSlider->slider.setValue(controls.levelSlider->slider.getMaximum(), juce::sendNotificationSync);
+
+        AdvParamsPanel knee(otherEditor);
+        EXPECT_EQ(knee.getProcessor(), nullptr);
+        knee.setSize(1000, 36);
+        EXPECT_EQ(knee.getSlider(2).getBounds(), juce::Rectangle<int>(420, 6, 140, 24));
+        knee.getSlider(0).slider.setValue(knee.getSlider(0).slider.getMaximum(), juce::sendNotificationSync);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
 }
 
 TEST(HeadphonesIcon, CupsAndHeadbandOnTheSquare)
