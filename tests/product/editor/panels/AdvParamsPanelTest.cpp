@@ -66,11 +66,7 @@ TEST_F(KneePanelTest, PanelAndSlidersPaintTheirOwnBackgrounds)
         EXPECT_TRUE(near(image.getPixelAt(b.getX(), b.getY()), juce::Colour(0xff141009), 10)) << i;
     }
     // The caption is drawn in the dimmed text colour inside its box.
-    bool captionInk = false;
-    for (int y = 10; y < 27 && ! captionInk; ++y)
-        for (int x = 18; x < 82 && ! captionInk; ++x)
-            captionInk = image.getPixelAt(x, y).getBrightness() > 0.3f;
-    EXPECT_TRUE(captionInk);
+    EXPECT_GT(brightPixels(image, { 18, 10, 64, 17 }, 0.3f), 10);
 }
 
 TEST_F(KneePanelTest, SlidersFollowTheKneeParametersBothWays)

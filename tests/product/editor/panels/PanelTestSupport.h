@@ -35,6 +35,16 @@ struct ScopedStandalone
     ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = nullptr; }
 };
 
+// How many pixels of `area` in the image are brighter than `brightness` (text, lit bars).
+inline int brightPixels(const juce::Image& image, juce::Rectangle<int> area, float brightness)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt(x, y).getBrightness() > brightness ? 1 : 0;
+    return count;
+}
+
 class PanelFixture : public ::testing::Test
 {
 protected:

@@ -83,24 +83,12 @@ TEST_F(SideChainPanelPicture, MetersAndEqualiserWithARunningSignal)
     sorvane_test::pumpUntil([&] { return panel->getMeter(SideChainPanel::inputMeter).readoutText.isNotEmpty(); }, 2000);
     EXPECT_TRUE(panel->getMeter(SideChainPanel::inputMeter).readoutText.isNotEmpty());
 
-    // The input meter's column lights up once the bars draw the level.
+    // The input meter's column lights up once the bars draw the level, and the read-out strip
+    // above it shows the level's digits.
     const auto meter = panel->getMeter(SideChainPanel::inputMeter).meter->getBounds().reduced(4, 0);
-    const auto litPixels = [&](const juce::Image& image) {
-        int lit = 0;
-        for (int y = meter.getY(); y < meter.getBottom(); ++y)
-            for (int x = meter.getX(); x < meter.getRight(); ++x)
-                lit += image.getPixelAt(x, y).getBrightness() > 0.35f ? 1 : 0;
-        return lit;
-    };
-    // And the read-out strip above it shows the level's digits.
     const auto strip = panel->getMeter(SideChainPanel::inputMeter).readoutArea;
-    const auto readoutInk = [&](const juce::Image& image) {
-        int ink = 0;
-        for (int y = strip.getY(); y < strip.getBottom(); ++y)
-            for (int x = strip.getX(); x < strip.getRight(); ++x)
-                ink += image.getPixelAt(x, y).getBrightness() > 0.2f ? 1 : 0;
-        return ink;
-    };
+    const auto litPixels = [&](const juce::Image& image) { return brightPixels(image, meter, 0.35f); };
+    const auto readoutInk = [&](const juce::Image& image) { return brightPixels(image, strip, 0.2f); };
     const auto window = (::Window) (juce::pointer_sized_int) editor->getWindowHandle();
     juce::Image picture;
     sorvane_test::pumpUntil([&] {

@@ -126,20 +126,13 @@ TEST_F(SideChainPanelTest, PanelPaintsItsLinesCaptionAndReadouts)
     EXPECT_EQ(image.getPixelAt(3, 200).getARGB(), 0xff17212bu);  // controls column
     EXPECT_TRUE(near(image.getPixelAt(3, 279),
                      juce::Colour(0xff17212b).overlaidWith(juce::Colour(SideChainPanel::ControlsPanel::bottomLineColour))));
-    int captionInk = 0;
-    for (int y = 9; y < 35; ++y)
-        for (int x = 0; x < 140; ++x)
-            captionInk += image.getPixelAt(x, y).getBrightness() > 0.3f ? 1 : 0;
-    EXPECT_GT(captionInk, 20);
+    EXPECT_GT(brightPixels(image, { 0, 9, 140, 26 }, 0.3f), 20);  // the caption
+    EXPECT_EQ(brightPixels(image, { 140, 1, 28, 14 }, 0.2f), 0);   // no read-out yet
 
     click(p, { 150, 8 });
     p.timerCallback();
     image = snapshot(p);
-    int readoutInk = 0;
-    for (int y = 1; y < 15; ++y)
-        for (int x = 140; x < 168; ++x)
-            readoutInk += image.getPixelAt(x, y).getARGB() != 0xff141009u ? 1 : 0;
-    EXPECT_GT(readoutInk, 10);
+    EXPECT_GT(brightPixels(image, { 140, 1, 28, 14 }, 0.2f), 10);
 }
 
 TEST_F(SideChainPanelTest, ClickOnAReadoutStripShowsAndClearsTheLevels)
