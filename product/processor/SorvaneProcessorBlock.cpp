@@ -175,7 +175,13 @@ void SorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Midi
     }
     else
     {
-        if (dryWetRamp != nullptr)
+        // While auditioning the output is the side chain alone: the dry signal is not mixed in.
+        const bool auditioning = engine != nullptr && engine->audition.load(std::memory_order_relaxed);
+        if (dryWetRamp != nullptr && auditioning)
+        {
+            dryWetRamp->ramp.skip(numSamples);
+        }
+        else if (dryWetRamp != nullptr)
         {
             auto& mix = dryWetRamp->ramp;
             if (mix.isSmoothing())

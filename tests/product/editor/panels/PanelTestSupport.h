@@ -1,0 +1,93 @@
+// The product's processor under a small editor of the tests' own: the panels need of the
+// editor only its processor, its renderer and the menu parent. HOME points at a temporary
+// folder so the editor's preset manager never touches the real one.
+#pragma once
+
+#include <JuceHeader.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "editor_frame/editor/PluginEditor.h"
+#include "product/processor/SorvaneProcessor.h"
+#include "tests/eq_widgets/WidgetTestSupport.h"
+#include "tests/support/MessagePump.h"
+
+namespace panel_test
+{
+using widgettest::mouseEvent;
+using widgettest::near;
+using widgettest::snapshot;
+
+class PanelEditor : public cmn::PluginEditor
+{
+public:
+    explicit PanelEditor(cmn::PluginProcessor& p) : cmn::PluginEditor(p) { setSize(1200, 700); }
+    cmn::PluginControlPanel* createControlPanel() override { return nullptr; }
+};
+
+// While it lives the program counts as the standalone application.
+struct ScopedStandalone
+{
+    static juce::JUCEApplicationBase* makeNoApplication() { return nullptr; }
+    ScopedStandalone() { juce::JUCEApplicationBase::createInstance = &makeNoApplication; }
+    ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = nullptr; }
+};
+
+// How many pixels of `area` in the image are brighter than `brightness` (text, lit bars).
+inline int brightPixels(const juce::Image& image, juce::Rectangle<int> area, float brightness)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt(x, y).getBrightness() > brightness ? 1 : 0;
+    return count;
+}
+
+class PanelFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* h = std::getenv("HOME"))
+            savedHome = h;
+        home = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getChildFile("sorvane_panels_" + juce::Uuid().toString());
+        home.createDirectory();
+        ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        processor = std::make_unique<SorvaneProcessor>();
+        processor->setRateAndBufferSizeDetails(48000.0, 512);
+        processor->prepareToPlay(48000.0, 512);
+        editor = std::make_unique<PanelEditor>(*processor);
+    }
+
+    void TearDown() override
+    {
+        closePanels();
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        processor->releaseResources();
+        processor.reset();
+        ::setenv("HOME", savedHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    // Deletes the fixture's panels before the editor goes.
+    virtual void closePanels() {}
+
+    float plain(const juce::String& id) { return processor->parameters.getRawParameterValue(id)->load(); }
+
+    void setPlain(const juce::String& id, float value)
+    {
+        auto* parameter = processor->parameters.getParameter(id);
+        ASSERT_NE(parameter, nullptr) << id;
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    }
+
+    juce::String savedHome;
+    juce::File home;
+    std::unique_ptr<SorvaneProcessor> processor;
+    std::unique_ptr<PanelEditor> editor;
+};
+} // namespace panel_test
