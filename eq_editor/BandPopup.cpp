@@ -118,7 +118,8 @@ BandPopup::PopupEditor::PopupEditor(BandPopup& o, int band, const juce::String& 
 
     onReturnKey = [this] { giveAwayKeyboardFocus(); };
     onEscapeKey = [this] { giveAwayKeyboardFocus(); };
-    onTextChange = [this] { edited = true; };
+    // A key the filter refused still reports a change: only a different text is an edit.
+    onTextChange = [this] { edited = edited || getText() != shownText; };
     onFocusLost = [this] { commit(); };
 
     owner.owner.getController().processor->parameters->addParameterListener(parameterID, this);
@@ -176,6 +177,12 @@ void BandPopup::PopupEditor::commit()
     showValue(parameter->convertFrom0to1(parameter->getValue()));
 }
 
+void BandPopup::PopupEditor::show(const juce::String& text)
+{
+    shownText = text;
+    setText(text, juce::dontSendNotification);
+}
+
 juce::String BandPopup::freqText(float hz)
 {
     return juce::String(hz, 1) + "Hz";
@@ -193,17 +200,17 @@ juce::String BandPopup::qText(float q)
 
 void BandPopup::FreqEditor::showValue(float v)
 {
-    setText(freqText(v), juce::dontSendNotification);
+    show(freqText(v));
 }
 
 void BandPopup::GainEditor::showValue(float v)
 {
-    setText(gainText(v), juce::dontSendNotification);
+    show(gainText(v));
 }
 
 void BandPopup::QEditor::showValue(float v)
 {
-    setText(qText(v), juce::dontSendNotification);
+    show(qText(v));
 }
 
 //==============================================================================

@@ -88,6 +88,9 @@ public:
         juce::String parameterID;
         juce::RangedAudioParameter* parameter = nullptr;
         bool edited = false;
+        juce::String shownText; // the text the field last showed for the parameter
+
+        void show(const juce::String& text);
     };
 
     class FreqEditor : public PopupEditor
