@@ -225,10 +225,12 @@ void BandDraggersPanel::selectBand()
 
 void BandDraggersPanel::setBandFocused(bool focused)
 {
+    wantedFocus.store(focused);
     juce::Component::SafePointer<BandDraggersPanel> weak(this);
-    juce::MessageManager::callAsync([weak, focused] {
+    juce::MessageManager::callAsync([weak] {
         if (weak == nullptr)
             return;
+        const bool focused = weak->wantedFocus.load();
         auto& button = weak->dragger.button;
         if (button.getToggleState() != focused)
             button.setToggleState(focused, juce::sendNotificationSync);

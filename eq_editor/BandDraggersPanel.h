@@ -46,7 +46,9 @@ public:
     void attachDraggers();
     // Sizes the handle's travel area for the current type.
     void layoutDraggers();
-    // Turns the handle's focus (its toggle state) on or off, later on the message thread.
+    // Turns the handle's focus (its toggle state) on or off, later on the message thread. When
+    // several calls are pending, each applies the latest wish: a stale "on" would otherwise
+    // select its band again and start a tug of war between two bands.
     void setBandFocused(bool focused);
 
     void setMaximumDb(float db) { maximumDb.store(db); }
@@ -74,7 +76,7 @@ private:
     Dragger dragger;
     std::unique_ptr<DraggerParameterAttach> attachment;
     std::atomic<int> type { 0 };
-    std::atomic<bool> used { false }, powered { false };
+    std::atomic<bool> used { false }, powered { false }, wantedFocus { false };
     std::recursive_mutex bindingMutex;
     juce::StringArray listenedIDs;
 

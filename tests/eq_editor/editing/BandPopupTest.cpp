@@ -120,7 +120,9 @@ TEST_F(Popup, EntriesAreFilteredClampedAndWrittenWhenTheFieldIsLeft)
             field->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
         type(*field, c.keys);
         if (c.erase == -1 && juce::String(c.keys).length() > 8)
+        {
             EXPECT_EQ(field->getText(), juce::String(c.keys).substring(0, 8));
+        }
         settle(); // the field learns of the edit through its change message
 
         if (c.ending == returnKey)

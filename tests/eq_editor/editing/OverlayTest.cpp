@@ -4,6 +4,8 @@
 #include "tests/eq_editor/editing/EditingTestSupport.h"
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 using namespace edittest;
 
@@ -296,4 +298,65 @@ TEST_F(Overlay, MaximumDbReplacesEveryHandle)
         const float expected = peq::display::yForGain(juce::jmin(6.0f, db), (float) base, innerHeight, db);
         EXPECT_NEAR(handleCentre(1).y, expected, 1.0f) << db;
     }
+}
+
+TEST_F(Overlay, PopupStaysWhileThePointerIsOverItsSelectorsMenu)
+{
+    hover(handleCentre(0));
+    auto* popup = overlay->getPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->getSlopeSelector(), nullptr);
+    popup->getSlopeSelector()->showPopup();
+    settle();
+
+    // The menu opens inside the overlay.
+    juce::Component* menu = nullptr;
+    std::function<void(juce::Component&)> find = [&](juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (child->getName() == "menu" && child->isVisible())
+                menu = child;
+            find(*child);
+        }
+    };
+    find(*overlay);
+    ASSERT_NE(menu, nullptr);
+
+    // A point of the menu outside the pop-up and beyond the hover distance of every handle.
+    const auto area = overlay->getLocalArea(menu, menu->getLocalBounds()).getIntersection(overlay->getLocalBounds());
+    std::optional<juce::Point<float>> spot;
+    for (int y = area.getY() + 2; y < area.getBottom() - 2 && ! spot; y += 3)
+        for (int x = area.getX() + 2; x < area.getRight() - 2 && ! spot; x += 3)
+        {
+            const juce::Point<float> p((float) x, (float) y);
+            bool far = ! popup->getBounds().contains(p.roundToInt());
+            for (int band = 0; band < 3; ++band)
+                far = far && p.getDistanceFrom(handleCentre(band)) > 0.1f * (float) width;
+            if (far)
+                spot = p;
+        }
+    ASSERT_TRUE(spot.has_value());
+    hover(*spot);
+    EXPECT_EQ(overlay->getPopup(), popup);
+    EXPECT_EQ(model.trees.viewPlain("highlighted_band_idx"), 0.0f);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    settle();
+    hover(*spot);
+    EXPECT_EQ(overlay->getPopup(), nullptr) << "without the menu the same spot is empty space";
+}
+
+TEST_F(Overlay, QuickSelectionChangesSettleOnTheLastBand)
+{
+    // Two selections before the message loop runs: the focus changes they post must not select
+    // their bands again in turn.
+    GestureCounter writes(*model.trees.view.getParameter("selected_band_idx"));
+    model.setView("selected_band_idx", 2.0f);
+    model.setView("selected_band_idx", 1.0f);
+    for (int i = 0; i < 4; ++i)
+        settle();
+    EXPECT_EQ(writes.changes, 2);
+    EXPECT_EQ(model.trees.viewPlain("selected_band_idx"), 1.0f);
+    for (int band = 0; band < 3; ++band)
+        EXPECT_EQ(handle(band).button.getToggleState(), band == 1) << band;
 }
