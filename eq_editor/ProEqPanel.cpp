@@ -17,6 +17,7 @@ ProEqPanel::ProEqPanel(juce::Render3DManager& renderer, ProEqController<float>& 
     scale = std::make_unique<FreqScalePanel>(controller, style, labels);
     grid = std::make_unique<GridPanel>(controller, style, fractions, labels);
     responses = std::make_unique<ResponcesPanel>(controller, style);
+    overlay = std::make_unique<OverlayPanel>(controller, style);
     analyzer->setLevelRange(analyserTopDb, analyserBottomDb);
 
     addAndMakeVisible(*analyzer);
@@ -29,6 +30,7 @@ ProEqPanel::ProEqPanel(juce::Render3DManager& renderer, ProEqController<float>& 
         bands[band]->setVisible(bands[band]->used.load());
     }
     addAndMakeVisible(*responses);
+    addAndMakeVisible(*overlay);
 
     auto& view = *controller.processor->view;
     if (auto* raw = view.getRawParameterValue("maximum_db"))
@@ -46,6 +48,7 @@ ProEqPanel::~ProEqPanel()
     // that is being deleted.
     renderManager->unregister3DRenderer(this);
 
+    overlay.reset();
     responses.reset();
     grid.reset();
     scale.reset();
@@ -88,10 +91,12 @@ void ProEqPanel::resized()
     for (auto& band : bands)
         placeMainLayer(*band, *band);
     placeMainLayer(*responses, *responses);
+    placeMainLayer(*overlay, *overlay);
 
     // A layer keeps its bounds when only the insets change: make each recompute.
     analyzer->resized();
     responses->resized();
+    overlay->resized();
     for (auto& band : bands)
         band->resized();
 }

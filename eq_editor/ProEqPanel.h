@@ -1,13 +1,14 @@
 // The side-chain equaliser's display: a stack of layers of the plotting area (analyser spectra,
 // grid, band curves, summed curves) over a strip of frequency labels. The panel draws the
 // analyser spectra through NanoVG on the render thread, beneath the painted layers, and hands
-// the "maximum_db" range to the layers that draw levels.
+// the "maximum_db" range to the layers that draw levels. The overlay on top takes the mouse.
 #pragma once
 
 #include "eq_editor/BandPanel.h"
 #include "eq_editor/FftAnalyzerPanel.h"
 #include "eq_editor/FreqScalePanel.h"
 #include "eq_editor/GridPanel.h"
+#include "eq_editor/OverlayPanel.h"
 #include "eq_editor/Padding.h"
 #include "eq_editor/ResponcesPanel.h"
 #include "eq_widgets/UIBase.h"
@@ -57,6 +58,7 @@ public:
     GridPanel* getGrid() noexcept { return grid.get(); }
     BandPanel* getBand(int index) noexcept { return bands[(size_t) index].get(); }
     ResponcesPanel* getResponses() noexcept { return responses.get(); }
+    OverlayPanel* getOverlay() noexcept { return overlay.get(); }
 
     ProEqController<float>& getController() noexcept { return controller; }
     UIBase& getStyle() noexcept { return style; }
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<GridPanel> grid;
     std::array<std::unique_ptr<BandPanel>, numBands> bands;
     std::unique_ptr<ResponcesPanel> responses;
+    std::unique_ptr<OverlayPanel> overlay; // band handles, lasso, hover and the band pop-up
 
     JUCE_DECLARE_NON_COPYABLE(ProEqPanel)
 };

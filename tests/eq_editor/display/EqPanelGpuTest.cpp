@@ -1,5 +1,6 @@
 // The display on a real OpenGL context: the render thread draws the analyser layer beneath the
 // painted layers, and panels come and go while it draws.
+#include "eq_editor/BandPopup.h"
 #include "eq_editor/DisplayMaps.h"
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/gpu/render/GpuTestFixture.h"
@@ -128,4 +129,56 @@ TEST_F(EqPanelGpuTest, PanelsComeAndGoWhileTheRenderThreadDraws)
         EXPECT_FALSE(analyser.isThreadRunning());
         EXPECT_FALSE(analyser.active.load());
     }
+}
+
+TEST_F(EqPanelGpuTest, BandPopupOpensOverTheDisplay)
+{
+    openWindow(776, 279);
+    auto& analyser = model.controller.processor->inOutAnalyzer;
+    analyser.inEnabled = true;
+    analyser.sideEnabled = true;
+    for (int band = 0; band < 3; ++band)
+        model.setBand(band, "powered", 1.0f);
+    model.setBand(1, "freq", 1200.0f);
+    model.setBand(1, "gain", -9.0f);
+    model.setBand(1, "q", 1.2f);
+
+    panel = std::make_unique<peq::ProEqPanel>(*manager, model.controller, *model.style);
+    top->addAndMakeVisible(*panel);
+    panel->setBounds(top->getLocalBounds());
+    setSpectrum(analyser.inputChannel, [](int k) { return -20.0f - 30.0f * (float) k / 400.0f + 5.0f * std::sin((float) k * 0.05f); });
+    setSpectrum(analyser.sideChannel, [](int k) { return -38.0f + 9.0f * std::cos((float) k * 0.025f); });
+
+    // The pointer rests on the middle band's handle for one hover tick.
+    auto& overlay = *panel->getOverlay();
+    auto& button = overlay.getBandLayer(1).getDragger().button;
+    const auto handleCentre = button.getScreenBounds().getCentre().toFloat();
+    overlay.pointerState = [handleCentre] { return peq::OverlayPanel::PointerState { handleCentre, false }; };
+    overlay.getHoverTimer().timerCallback();
+    ASSERT_TRUE(gputest::pumpUntil([&] { return overlay.getPopup() != nullptr && ! overlay.getPopup()->getBounds().isEmpty(); }));
+    auto& popup = *overlay.getPopup();
+    EXPECT_EQ(popup.getBandIndex(), 1);
+    EXPECT_EQ(popup.getFreqField()->getText(), "1200.0Hz");
+    EXPECT_EQ(popup.getGainField()->getText(), "-9.0dB");
+
+    ASSERT_TRUE(gputest::pumpUntil([&] { return ! panel->getResponses()->copyFrontCurve(0).isEmpty(); }));
+    ASSERT_TRUE(waitForPasses(4));
+    const auto frame = readBack();
+    ASSERT_TRUE(frame.isValid());
+    auto image = frame.createCopy();
+    {
+        juce::Graphics g(image);
+        g.drawImageAt(panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f), 0, 0);
+    }
+    EXPECT_TRUE(sorvane_test::keepScreenshot(image, "eq-band-popup.png"));
+
+    // Inside the body: the pop-up's grey at 80 % over the display; in the margin: the band's blue
+    // glow.
+    const auto body = popup.getBounds().reduced(popup.getGlowInsets().x, popup.getGlowInsets().y);
+    const auto inside = image.getPixelAt(body.getX() + 3, body.getBottom() - 3);
+    EXPECT_LE(std::abs(inside.getRed() - inside.getBlue()), 8) << inside.toDisplayString(true);
+    EXPECT_GE(inside.getRed(), 0x20);
+    EXPECT_LE(inside.getRed(), 0x40);
+    const auto glow = image.getPixelAt(popup.getBounds().getCentreX(), popup.getY() + popup.getGlowInsets().y - 2);
+    EXPECT_GT(glow.getBlue(), glow.getRed() + 0x10) << glow.toDisplayString(true);
 }

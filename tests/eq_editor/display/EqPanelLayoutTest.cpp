@@ -14,20 +14,24 @@ TEST_F(PanelFixture, LayerStackBoundsAndInsetsAt776By279)
     EXPECT_EQ(peq::ProEqPanel::stripHeight(18.0f, 279), 28);
     EXPECT_EQ(peq::ProEqPanel::stripHeight(14.0f, 10), 10);
 
-    // Bottom to top: analyser, scale, grid, three band layers, summed responses.
+    // Bottom to top: analyser, scale, grid, three band layers, summed responses, overlay.
     const juce::Component* expectedOrder[] { panel->getAnalyzer(), panel->getScale(), panel->getGrid(),
                                              panel->getBand(0), panel->getBand(1), panel->getBand(2),
-                                             panel->getResponses() };
-    ASSERT_EQ(panel->getNumChildComponents(), 7);
-    for (int i = 0; i < 7; ++i)
+                                             panel->getResponses(), panel->getOverlay() };
+    ASSERT_EQ(panel->getNumChildComponents(), 8);
+    for (int i = 0; i < 8; ++i)
         EXPECT_EQ(panel->getChildComponent(i), expectedOrder[i]) << i;
 
     EXPECT_EQ(panel->getScale()->getBounds(), juce::Rectangle<int>(0, 257, 776, 22));
     const peq::Padding<float>* paddings[] { panel->getAnalyzer(), panel->getGrid(), panel->getBand(0),
-                                            panel->getBand(2), panel->getResponses() };
-    for (int i = 0; i < 7; ++i)
+                                            panel->getBand(2), panel->getResponses(), panel->getOverlay() };
+    for (int i = 0; i < 8; ++i)
+    {
         if (i != 1)
+        {
             EXPECT_EQ(panel->getChildComponent(i)->getBounds(), juce::Rectangle<int>(0, 0, 776, 257)) << i;
+        }
+    }
     for (auto* p : paddings)
     {
         const auto inner = p->innerArea(776.0f, 257.0f);
