@@ -21,6 +21,27 @@ endfunction()
 
 set(SORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Nearly every source parses the whole of JUCE, which costs more than its own code: each
+# target's sources are compiled a few at a time as one translation unit. Names at file scope
+# (anonymous namespaces included) must therefore be unique within a target; sources that pull
+# in X11's headers, whose names clash with JUCE's, stay on their own.
+option(SORVANE_UNITY "Compile each target's sources in batches" ON)
+
+# Keeps the given sources of a target out of the batches.
+function(sorvane_keep_apart target)
+    set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Keeps the sources among the given ones that include X11's headers out of a target's batches.
+function(_sorvane_keep_x11_apart target)
+    foreach(_f IN LISTS ARGN)
+        file(STRINGS "${_f}" _x11 REGEX "#include [<\"](X11/|.*X11)")
+        if(_x11)
+            sorvane_keep_apart(${target} "${_f}")
+        endif()
+    endforeach()
+endfunction()
+
 # sorvane_library(<name> [DEPS targets...] [SOURCES extra...])
 # A static library of every .cpp/.c directly in the calling folder. Sources include each
 # other from the repository root ("engine/compressor/CompressorEngine.h").
@@ -31,6 +52,8 @@ function(sorvane_library name)
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC sorvane_juce ${A_DEPS})
     target_compile_options(${name} PRIVATE ${SORVANE_WARNINGS})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${SORVANE_UNITY})
+    _sorvane_keep_x11_apart(${name} ${_src})
 endfunction()
 
 # sorvane_test(<name> [DEPS targets...] [LABELS labels...] [THREADS] [SERIAL])
@@ -47,6 +70,8 @@ function(sorvane_test name)
     add_executable(${name} ${_src})
     target_link_libraries(${name} PRIVATE sorvane_test_main ${A_DEPS} GTest::gtest GTest::gmock)
     target_compile_options(${name} PRIVATE ${SORVANE_WARNINGS})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${SORVANE_UNITY})
+    _sorvane_keep_x11_apart(${name} ${_src})
     set(_labels ${A_LABELS})
     if(A_THREADS)
         list(APPEND _labels threads)

@@ -9,7 +9,7 @@ namespace peq
 {
 namespace
 {
-constexpr int pathCoordinates = 2412;
+constexpr int bandPathCoordinates = 2412;
 const char* const bandParameterNames[] { "used", "powered", "type", "routing", "slope", "freq", "gain", "q" };
 const char* const viewParameterIDs[] { "selected_band_idx", "highlighted_band_idx" };
 
@@ -22,8 +22,8 @@ bool matchesBand(float value, unsigned long band)
 BandPanel::BandPanel(unsigned long index, ProEqController<float>& c, UIBase& s)
     : bandIndex(index), controller(c), style(s)
 {
-    curve.preallocateSpace(pathCoordinates);
-    fill.preallocateSpace(pathCoordinates);
+    curve.preallocateSpace(bandPathCoordinates);
+    fill.preallocateSpace(bandPathCoordinates);
 
     auto& params = *controller.processor->parameters;
     auto& view = *controller.processor->view;

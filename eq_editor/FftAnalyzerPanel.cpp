@@ -6,7 +6,7 @@ namespace peq
 {
 namespace
 {
-constexpr int pathCoordinates = 7240;
+constexpr int analyserPathCoordinates = 7240;
 const juce::Colour conflictColour { 0xffff0000 };
 
 template <typename AnalyserThread>
@@ -44,7 +44,7 @@ struct BoundsSink
 FftAnalyzerPanel::FftAnalyzerPanel(ProEqController<float>& c, UIBase& s) : controller(c), style(s)
 {
     for (auto* p : { &inPath, &outPath, &sidePath })
-        p->preallocateSpace(pathCoordinates);
+        p->preallocateSpace(analyserPathCoordinates);
     conflictBuffer.clear();
     setInterceptsMouseClicks(false, false);
     setOpaque(true);

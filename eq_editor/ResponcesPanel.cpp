@@ -10,7 +10,7 @@ namespace peq
 {
 namespace
 {
-constexpr int pathCoordinates = 3608;
+constexpr int responsePathCoordinates = 3608;
 constexpr int numBands = ProEqProcessor<float>::numBands;
 } // namespace
 
@@ -19,7 +19,7 @@ ResponcesPanel::ResponcesPanel(ProEqController<float>& c, UIBase& s)
 {
     for (auto& buffer : buffers)
         for (auto& path : buffer.paths)
-            path.preallocateSpace(pathCoordinates);
+            path.preallocateSpace(responsePathCoordinates);
     for (auto& p : points)
     {
         p.setSize(2, display::numPoints);

@@ -16,7 +16,7 @@ namespace
 
 using Rect = juce::Rectangle<int>;
 
-juce::JUCEApplicationBase* makeNoApplication()
+juce::JUCEApplicationBase* makeNoMenuApplication()
 {
     return nullptr;
 }
@@ -24,7 +24,7 @@ juce::JUCEApplicationBase* makeNoApplication()
 // Makes the program count as the standalone application for the scope.
 struct ScopedStandalone
 {
-    ScopedStandalone() { juce::JUCEApplicationBase::createInstance = &makeNoApplication; }
+    ScopedStandalone() { juce::JUCEApplicationBase::createInstance = &makeNoMenuApplication; }
     ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = nullptr; }
 };
 

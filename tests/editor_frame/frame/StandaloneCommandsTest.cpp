@@ -15,7 +15,7 @@ namespace
 // that other tests started.
 const bool jackServerHidden = [] { return setenv("JACK_DEFAULT_SERVER", "sorvane-frame-tests-no-server", 1) == 0; }();
 
-juce::JUCEApplicationBase* makeNoApplication()
+juce::JUCEApplicationBase* makeNoCommandsApplication()
 {
     return nullptr;
 }
@@ -41,7 +41,7 @@ protected:
 TEST_F(StandaloneCommands, AudioSettingsOpenOverTheEditorInsideTheWindow)
 {
     ASSERT_TRUE(jackServerHidden);
-    juce::JUCEApplicationBase::createInstance = &makeNoApplication;
+    juce::JUCEApplicationBase::createInstance = &makeNoCommandsApplication;
     auto& e = makeEditor(false);
     ASSERT_EQ(e.getMenuItems().front().name, "Audio/MIDI Settings...");
 

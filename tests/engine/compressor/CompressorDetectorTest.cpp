@@ -11,12 +11,12 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double detectorRate = 48000.0;
 
 std::unique_ptr<CompressorEngine> preparedEngine (int blockSize = 512)
 {
     auto e = std::make_unique<CompressorEngine>();
-    e->prepare ({ rate, (juce::uint32) blockSize, 2 });
+    e->prepare ({ detectorRate, (juce::uint32) blockSize, 2 });
     return e;
 }
 
@@ -36,7 +36,7 @@ TEST (CompressorDetector, FallingGainUsesAttackAndRisingGainUsesRelease)
     // -8 dB on the default curve wants -6 dB; from a state of 0 dB that is an attack.
     auto loud = constantBlock (amplitude (-8.0f));
     CompressorEngine::computeGain (d, loud.data(), (int) loud.size());
-    const double a = std::exp (-1.0 / (0.0005 * rate));
+    const double a = std::exp (-1.0 / (0.0005 * detectorRate));
     EXPECT_NEAR (loud[0], (1.0 - a) * -6.0, 1.0e-4);
     EXPECT_NEAR (loud[1], a * (1.0 - a) * -6.0 + (1.0 - a) * -6.0, 1.0e-4);
     EXPECT_NEAR (loud.back(), -6.0, 1.0e-3);  // 21 attack time constants later
@@ -45,7 +45,7 @@ TEST (CompressorDetector, FallingGainUsesAttackAndRisingGainUsesRelease)
     auto quiet = constantBlock (0.0f);
     const double before = d.gainState;
     CompressorEngine::computeGain (d, quiet.data(), (int) quiet.size());
-    const double r = std::exp (-1.0 / (0.050 * rate));
+    const double r = std::exp (-1.0 / (0.050 * detectorRate));
     EXPECT_NEAR (quiet[0], r * before, 1.0e-4);
     EXPECT_LT (quiet.back(), 0.0f);
     EXPECT_GT (quiet.back(), quiet[0]);
@@ -103,8 +103,8 @@ TEST (CompressorDetector, ProgrammeDependentTimingSettlesOnAConstantSignal)
 
         EXPECT_NEAR (d.attackTime, row.attack, 1.0e-6) << row.autoAttack << row.autoRelease;
         EXPECT_NEAR (d.releaseTime, row.release, 1.0e-6) << row.autoAttack << row.autoRelease;
-        EXPECT_NEAR (d.attackCoefficient, std::exp (-1.0 / (row.attack * rate)), 1.0e-9);
-        EXPECT_NEAR (d.releaseCoefficient, std::exp (-1.0 / (row.release * rate)), 1.0e-9);
+        EXPECT_NEAR (d.attackCoefficient, std::exp (-1.0 / (row.attack * detectorRate)), 1.0e-9);
+        EXPECT_NEAR (d.releaseCoefficient, std::exp (-1.0 / (row.release * detectorRate)), 1.0e-9);
     }
 }
 
@@ -153,7 +153,7 @@ TEST (CompressorDetector, AutomaticMakeUpStartsUnsmoothedThenMovesThreePercent)
     }
 
     // A new preparation takes the next block's value unsmoothed again.
-    engine->prepare ({ rate, 512, 2 });
+    engine->prepare ({ detectorRate, 512, 2 });
     d.setAttackTime (0.0);
     d.setReleaseTime (0.0);
     auto s = constantBlock (amplitude (-14.0f));
@@ -227,7 +227,7 @@ TEST (CompressorDetector, ProgrammeDependentTimingOfATwoLevelBlock)
     std::fill (s.begin() + half, s.end(), 1.0f);
     CompressorEngine::computeGain (d, s.data(), (int) s.size());
 
-    const double k = std::exp (-1.0 / (0.2 * rate));
+    const double k = std::exp (-1.0 / (0.2 * detectorRate));
     const double q0 = 0.25 + 0.25 * std::pow (k, half);
     const double sumOfQ = half - (1.0 - q0) * k * (1.0 - std::pow (k, half)) / (1.0 - k);
     const double meanAttack = (0.16 * half + 0.16 * sumOfQ) / (2 * half);
@@ -272,7 +272,7 @@ TEST (CompressorDetector, NonFiniteSampleRestartsTheEnvelopesAfterItsBlock)
 
         // Envelopes spoilt from outside are cleared by a preparation.
         d.peakEnvelope = bad;
-        engine->prepare ({ rate, 512, 2 });
+        engine->prepare ({ detectorRate, 512, 2 });
         EXPECT_EQ (d.peakEnvelope, 0.0) << bad;
         EXPECT_EQ (d.powerEnvelope, 0.0) << bad;
     }

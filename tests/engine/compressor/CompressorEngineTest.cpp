@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double engineRate = 48000.0;
 constexpr int blockSize = 256;
 
 float toDb (float amplitude) { return std::max (20.0f * std::log10 (std::max (amplitude, 1.0e-6f)), -100.0f); }
@@ -33,7 +33,7 @@ struct InstantEngine
 
     InstantEngine()
     {
-        engine.prepare ({ rate, (juce::uint32) blockSize, 2 });
+        engine.prepare ({ engineRate, (juce::uint32) blockSize, 2 });
         engine.setThreshold (-40.0f);
         engine.setRatio (10.0f);
         engine.setKneeWidth (0.0f);
@@ -185,7 +185,7 @@ TEST (CompressorEngine, SideChainLevelRampsOnceThenHolds)
     };
 
     CompressorEngine engine;
-    engine.prepare ({ rate, (juce::uint32) blockSize, 2 });
+    engine.prepare ({ engineRate, (juce::uint32) blockSize, 2 });
     std::vector<float> seen;
     engine.inputTap = [&seen] (juce::AudioBuffer<float>&, juce::AudioBuffer<float>& side)
     {
@@ -297,7 +297,7 @@ TEST (CompressorEngine, DetectorFiltersSwitchOffAtTheEndsAndRestartFromSilence)
     for (const auto& row : rows)
     {
         CompressorEngine engine;
-        engine.prepare ({ rate, (juce::uint32) blockSize, 2 });
+        engine.prepare ({ engineRate, (juce::uint32) blockSize, 2 });
         engine.setDetectorHighPass (row.highPass);
         engine.setDetectorLowPass (row.lowPass);
         EXPECT_EQ (engine.highPassFrequency, row.storedHigh);
@@ -305,8 +305,8 @@ TEST (CompressorEngine, DetectorFiltersSwitchOffAtTheEndsAndRestartFromSilence)
 
         // The same filters run one after the other, from fresh history, as the reference.
         DetectorFilter high, low;
-        high.setSampleRate (rate);
-        low.setSampleRate (rate);
+        high.setSampleRate (engineRate);
+        low.setSampleRate (engineRate);
         high.designHighPass (row.storedHigh);
         low.designLowPass (row.storedLow);
 
@@ -342,7 +342,7 @@ TEST (CompressorEngine, DetectorFiltersSwitchOffAtTheEndsAndRestartFromSilence)
 TEST (CompressorEngine, FilterSwitchedOnAgainStartsFromZeroHistory)
 {
     CompressorEngine engine;
-    engine.prepare ({ rate, (juce::uint32) blockSize, 2 });
+    engine.prepare ({ engineRate, (juce::uint32) blockSize, 2 });
     engine.setDetectorHighPass (200.0);
 
     juce::AudioBuffer<float> main (2, blockSize), side (2, blockSize);
@@ -600,7 +600,7 @@ TEST (CompressorEngine, OneNonFiniteSampleSpoilsAtMostItsOwnBlock)
     };
 
     const auto configure = [] (CompressorEngine& e, bool vocalBand) {
-        e.prepare ({ rate, (juce::uint32) blockSize, 2 });
+        e.prepare ({ engineRate, (juce::uint32) blockSize, 2 });
         e.setThreshold (-20.0f);
         e.setRatio (4.0f);
         e.setAutoMakeUp (true);
@@ -631,7 +631,7 @@ TEST (CompressorEngine, OneNonFiniteSampleSpoilsAtMostItsOwnBlock)
         {
             for (int i = 0; i < blockSize; ++i)
             {
-                const auto t = (double) (b * blockSize + i) / rate;
+                const auto t = (double) (b * blockSize + i) / engineRate;
                 const auto v = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t));
                 for (auto* buffer : { &main, &side, &cleanMain, &cleanSide })
                 {

@@ -10,13 +10,13 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double pipelineRate = 48000.0;
 constexpr int maxBlock = 600;
 
 // An engine with both detector filters on, fixed times and a curve the programme crosses.
 void setUp (CompressorEngine& e, float link)
 {
-    e.prepare ({ rate, (juce::uint32) maxBlock, 2 });
+    e.prepare ({ pipelineRate, (juce::uint32) maxBlock, 2 });
     e.setThreshold (-26.0f);
     e.setRatio (5.0f);
     e.setKneeWidth (9.0f);
@@ -35,7 +35,7 @@ void fillProgramme (juce::AudioBuffer<float>& b, int channels, int from, juce::R
 {
     for (int i = 0; i < b.getNumSamples(); ++i)
     {
-        const double t = (from + i) / rate;
+        const double t = (from + i) / pipelineRate;
         const double swing = 0.5 + 0.45 * std::sin (juce::MathConstants<double>::twoPi * 4.0 * t);
         for (int c = 0; c < channels; ++c)
         {

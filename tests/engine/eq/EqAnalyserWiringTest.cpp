@@ -7,7 +7,7 @@
 
 namespace
 {
-struct Equaliser : EqTestTrees
+struct WiredEqualiser : EqTestTrees
 {
     peq::ProEqController<float> controller { params, view };
     peq::ProEqProcessor<float>& processor = *controller.processor;
@@ -30,7 +30,7 @@ struct Equaliser : EqTestTrees
 
 TEST(EqAnalyserWiring, UnitsReachTheChannelsTheirSwitchesAllow)
 {
-    Equaliser eq;
+    WiredEqualiser eq;
     eq.processor.prepare(48000.0, 512);
     auto& inOut = eq.processor.inOutAnalyzer;
     auto& conflict = eq.processor.conflictAnalyzer;
@@ -58,7 +58,7 @@ TEST(EqAnalyserWiring, UnitsReachTheChannelsTheirSwitchesAllow)
 
 TEST(EqAnalyserWiring, ViewParametersTuneTheAnalysers)
 {
-    Equaliser eq;
+    WiredEqualiser eq;
     eq.processor.prepare(48000.0, 512);
     auto& inOut = eq.processor.inOutAnalyzer;
     auto& conflict = eq.processor.conflictAnalyzer;
@@ -105,7 +105,7 @@ TEST(EqAnalyserWiring, ViewParametersTuneTheAnalysers)
 
 TEST(EqAnalyserWiring, ResetEmptiesChannelsAndFlagsNewData)
 {
-    Equaliser eq;
+    WiredEqualiser eq;
     eq.processor.prepare(48000.0, 512);
     auto& inOut = eq.processor.inOutAnalyzer;
     inOut.active = true;

@@ -9,7 +9,7 @@ using Meter = mtr::MeterProcessor<float>;
 
 namespace
 {
-    constexpr float floorDb = -113.0203f;
+    constexpr float meterFloorDb = -113.0203f;
 
     // Period of 64 samples: the samples at 16 and 48 are exactly +1 and -1.
     juce::AudioBuffer<float> sineBlock (int channels, int samples, float amplitude)
@@ -47,11 +47,11 @@ TEST (MeterProcessor, LevelsBeforeAndAfterPreparation)
     m.prepare (2, 512, 44100.0);
     EXPECT_TRUE (m.isThreadRunning());
     EXPECT_EQ (m.getNumChannels(), 2);
-    EXPECT_EQ (m.getLevel (0), floorDb);
+    EXPECT_EQ (m.getLevel (0), meterFloorDb);
     m.readState (s);
     EXPECT_EQ (s.numChannels, 2);
     EXPECT_EQ (s.mode, 0);
-    EXPECT_EQ (s.rms[1], floorDb);
+    EXPECT_EQ (s.rms[1], meterFloorDb);
 
     m.stop();
     EXPECT_FALSE (m.isThreadRunning());
@@ -140,7 +140,7 @@ TEST (MeterProcessor, StopClearsTheStateAndIgnoresPushes)
     m->analyseNextBlock();
     m->stop();
 
-    EXPECT_EQ (m->getLevel (0), floorDb);
+    EXPECT_EQ (m->getLevel (0), meterFloorDb);
     m->pushMeterFifo (loud, 2);
     EXPECT_EQ (m->getNumQueued(), 0);
 }

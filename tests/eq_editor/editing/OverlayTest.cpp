@@ -13,12 +13,12 @@ namespace
 {
 using Overlay = OverlayFixture;
 
-constexpr float innerHeight = (float) (OverlayFixture::height - 2 * OverlayFixture::base);
+constexpr float overlayInnerHeight = (float) (OverlayFixture::height - 2 * OverlayFixture::base);
 
 juce::Point<float> at(float hz, float db, float maximumDb)
 {
     return { (float) OverlayFixture::width * (float) (std::log(hz / 10.0) / std::log(2200.0)),
-             peq::display::yForGain(db, (float) OverlayFixture::base, innerHeight, maximumDb) };
+             peq::display::yForGain(db, (float) OverlayFixture::base, overlayInnerHeight, maximumDb) };
 }
 
 // A lasso drawn from the empty top-left corner `from` to `to`.
@@ -113,7 +113,7 @@ TEST_F(Overlay, LassoSelectedBandsFollowTheFocusedBandsOwnEdits)
     model.setBand(1, "gain", 10.0f);
     model.trees.params.copyState();
     const float gain0 = plain(0, "gain");
-    const float pixelsFor3Db = 3.0f / 12.0f * innerHeight / 2.0f;
+    const float pixelsFor3Db = 3.0f / 12.0f * overlayInnerHeight / 2.0f;
     mouse.drag(handleCentre(0), handleCentre(0) - juce::Point<float>(0.0f, pixelsFor3Db));
     const float raised = plain(0, "gain") - gain0;
     EXPECT_NEAR(raised, 3.0f, 0.15f);
@@ -295,7 +295,7 @@ TEST_F(Overlay, MaximumDbReplacesEveryHandle)
         model.setView("maximum_db", index);
         const float db = peq::display::maximumDbForIndex((unsigned) index);
         EXPECT_FLOAT_EQ(overlay->getBandLayer(1).getMaximumDb(), db);
-        const float expected = peq::display::yForGain(juce::jmin(6.0f, db), (float) base, innerHeight, db);
+        const float expected = peq::display::yForGain(juce::jmin(6.0f, db), (float) base, overlayInnerHeight, db);
         EXPECT_NEAR(handleCentre(1).y, expected, 1.0f) << db;
     }
 }
