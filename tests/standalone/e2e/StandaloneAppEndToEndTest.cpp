@@ -221,15 +221,15 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
         const float liveDb = measureLiveLevelDb(jack, portsBefore);
         EXPECT_NEAR(liveDb, expectedDb, 1.0) << "input " << inputDb << " dB";
 
-        desktop.move(window, 420, 260);
+        desktop.move(window, 400, 190);
         desktop.requestClose(window);
         ASSERT_EQ(app.waitForExit(startTimeoutMs), 0);
     }
 
     {
         auto settings = openSettings();
-        EXPECT_EQ(settings->getIntValue("posX"), 420);
-        EXPECT_EQ(settings->getIntValue("posY"), 260);
+        EXPECT_EQ(settings->getIntValue("posX"), 400);
+        EXPECT_EQ(settings->getIntValue("posY"), 190);
         EXPECT_EQ(settings->getValue("shouldMuteInput"), "0");
         auto setup = juce::parseXML(settings->getValue("audioSetup"));
         ASSERT_NE(setup, nullptr);
@@ -252,7 +252,7 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
 
         const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
         ASSERT_NE(window, 0u);
-        EXPECT_EQ(desktop.positionOf(window), juce::Point<int>(420, 260));
+        EXPECT_EQ(desktop.positionOf(window), juce::Point<int>(400, 190));
 
         const float liveDb = measureLiveLevelDb(jack, portsBefore);
         EXPECT_NEAR(liveDb, expectedDb, 1.0);
