@@ -49,6 +49,9 @@ public:
 
     float getMaximumDb() const noexcept { return maximumDb.load(); }
 
+    // The level range of the analyser spectra, bottom to top in dB.
+    juce::Range<float> getAnalyserLevelRange() const noexcept { return { analyserBottomDb, analyserTopDb }; }
+
     FftAnalyzerPanel* getAnalyzer() noexcept { return analyzer.get(); }
     FreqScalePanel* getScale() noexcept { return scale.get(); }
     GridPanel* getGrid() noexcept { return grid.get(); }

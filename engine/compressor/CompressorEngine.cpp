@@ -162,6 +162,10 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, juce::AudioBuffe
 
     if (outputTap)
         outputTap (main, side);
+
+    if (audition.load (std::memory_order_relaxed))
+        for (int channel = 0; channel < main.getNumChannels(); ++channel)
+            main.copyFrom (channel, 0, side, juce::jmin (channel, side.getNumChannels() - 1), 0, n);
 }
 
 void CompressorEngine::applySideChainLevel (juce::AudioBuffer<float>& side, int numSamples) noexcept

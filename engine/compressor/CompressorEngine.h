@@ -13,7 +13,8 @@
 // The compressor's signal engine. For one block it compresses the main signal in place against
 // the side chain: side-chain level, input tap, detector filters, one or two detector signals
 // by side-chain mode and channel link, per-sample gain curves from the detectors, the gain in
-// left/right or mid/side form, the published gain reduction, output tap. No latency.
+// left/right or mid/side form, the published gain reduction, output tap and, while audition
+// is on, the detector signal in place of the main output. No latency.
 //
 // The owner serialises process(), prepare(), the setters and staticCurve() with its own lock.
 class CompressorEngine
@@ -94,6 +95,10 @@ public:
     std::atomic<float> gainReductionLeft { 0.0f };
     std::atomic<float> gainReductionRight { 0.0f };
     std::atomic<float> channelLink { 1.0f };
+    // While set, the block's last step replaces the main output by the side-chain signal as
+    // the detector saw it, so the user can listen to what drives the compressor. Read once per
+    // block; any thread may set it.
+    std::atomic<bool> audition { false };
 
 private:
     void applySideChainLevel (juce::AudioBuffer<float>& side, int numSamples) noexcept;

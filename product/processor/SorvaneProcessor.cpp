@@ -56,6 +56,13 @@ SorvaneProcessor::~SorvaneProcessor()
     normalEngine.reset();
 }
 
+void SorvaneProcessor::setAudition(bool shouldAudition) noexcept
+{
+    for (auto* engine : { normalEngine.get(), easyEngine.get() })
+        if (engine != nullptr)
+            engine->audition = shouldAudition;
+}
+
 juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
 {
     return new SorvaneEditor(*this);

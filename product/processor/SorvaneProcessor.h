@@ -43,6 +43,11 @@ public:
     // Turns one plain parameter value into engine settings, under processorLock.
     void applyParameter(const juce::String& parameterID, float value);
 
+    // Both engines put the detector signal out in place of the compressed one while audition
+    // is on. Off at construction and never saved: the side-chain panel's toggle drives it.
+    void setAudition(bool shouldAudition) noexcept;
+    bool isAuditioning() const noexcept { return normalEngine != nullptr && normalEngine->audition.load(); }
+
     // Output tap body: the gain-reduction meter and the side-chain output meter.
     void feedGainReductionMeters(CompressorEngine& engine, const juce::AudioBuffer<float>& sideChain);
 

@@ -243,6 +243,45 @@ TEST (CompressorEngine, TapsSeeTheBlockAtTheirPoints)
     EXPECT_EQ (tapReduction, engine.gainReductionLeft.load());
 }
 
+TEST (CompressorEngine, AuditionPutsTheDetectorSignalOutAfterTheOutputTap)
+{
+    // In every side-chain mode: the output tap still sees the compressed block, the output is
+    // the side chain as the detector got it, and switching audition off gives the compressed
+    // signal again.
+    for (int mode : { 0, 1, 2, 3, 4 })
+    {
+        InstantEngine rig;
+        auto& engine = rig.engine;
+        engine.setSideChainMode (mode);
+        juce::AudioBuffer<float> main (2, blockSize), side (2, blockSize);
+        const auto run = [&]
+        {
+            fill (main, 0.5f, 0.25f);
+            fill (side, 0.8f, 0.4f);
+            engine.process (main, side);
+        };
+        run();
+        const juce::AudioBuffer<float> compressed (main);
+        ASSERT_LT (std::abs (compressed.getSample (0, blockSize - 1)), 0.4f) << mode;
+
+        engine.audition = true;
+        float tapMain = 0.0f;
+        engine.outputTap = [&] (juce::AudioBuffer<float>& m, juce::AudioBuffer<float>&) { tapMain = m.getSample (0, blockSize - 1); };
+        run();
+        EXPECT_NEAR (tapMain, compressed.getSample (0, blockSize - 1), 1.0e-6f) << mode;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (main.getSample (c, i), side.getSample (c, i)) << mode << " " << c << " " << i;
+        EXPECT_EQ (main.getSample (0, 0), 0.8f) << mode;
+        EXPECT_EQ (main.getSample (1, 0), 0.4f) << mode;
+
+        engine.audition = false;
+        run();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (main.getSample (c, blockSize - 1), compressed.getSample (c, blockSize - 1), 1.0e-6f) << mode << " " << c;
+    }
+}
+
 TEST (CompressorEngine, DetectorFiltersSwitchOffAtTheEndsAndRestartFromSilence)
 {
     struct Row { double highPass, lowPass, storedHigh, storedLow; bool filtered; };
@@ -386,6 +425,7 @@ TEST (CompressorEngine, ConstructionDefaults)
     EXPECT_EQ (engine.highPass.x1.size(), 2);
     EXPECT_EQ (engine.detectorLeft->engine, &engine);
     EXPECT_EQ (engine.detectorRight->engine, &engine);
+    EXPECT_FALSE (engine.audition.load());
 }
 
 TEST (CompressorEngine, EmptyBlockChangesNothing)

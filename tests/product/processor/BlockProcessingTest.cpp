@@ -307,3 +307,42 @@ TEST_F(ProcessorFixture, GainReductionMeterKeepsTheDeepestReductionOfBlocksItMis
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_FLOAT_EQ(missed.peakHold[channel], seen.peakHold[channel]) << channel;
 }
+
+TEST_F(ProcessorFixture, AuditionPutsTheSideChainOutAndOffGivesTheCompressedSignalAgain)
+{
+    prepare(48000.0);
+    EXPECT_FALSE(processor->isAuditioning());
+    setPlain(*processor, "threshold", -30);
+    setPlain(*processor, "ratio", 10);
+    setPlain(*processor, "easy_sens", 100);
+    setPlain(*processor, "sc_level", -6);
+    const float inputDb = juce::Decibels::gainToDecibels(0.5f);
+    const auto peakDb = [](const juce::AudioBuffer<float>& b, int channel) {
+        return juce::Decibels::gainToDecibels(b.getMagnitude(channel, 0, b.getNumSamples()));
+    };
+
+    // Both engines: the normal one, then the easy one.
+    for (float easy : { 0.0f, 1.0f })
+    {
+        setPlain(*processor, "easy_power", easy);
+        const auto compressed = runSine(300, 0.5f);
+        const float compressedDb = peakDb(compressed, 0);
+        // Far enough from the side chain's level below to tell the two apart.
+        ASSERT_GT(std::abs(compressedDb - (inputDb - 6.0f)), 2.0f) << easy << " " << compressedDb;
+
+        processor->setAudition(true);
+        EXPECT_TRUE(processor->isAuditioning());
+        const auto auditioned = runSine(300, 0.5f);
+        // The side chain after its level: 6 dB below the input, not the dry or the compressed signal.
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR(peakDb(auditioned, channel), inputDb - 6.0f, 0.5f) << easy << " " << channel;
+
+        processor->setAudition(false);
+        EXPECT_FALSE(processor->isAuditioning());
+        const auto again = runSine(300, 0.5f);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR(peakDb(again, channel), compressedDb, 0.5f) << easy << " " << channel;
+    }
+    EXPECT_FALSE(processor->normalEngine->audition.load());
+    EXPECT_FALSE(processor->easyEngine->audition.load());
+}
