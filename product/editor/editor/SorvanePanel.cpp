@@ -16,7 +16,15 @@ SorvanePanel::SorvanePanel(cmn::PluginEditor& ownerEditor)
 
     if (dynamic_cast<SorvaneEditor*>(&editor) != nullptr)
     {
-        // The side-chain and knee panels come in here.
+        sideChainPanel = std::make_unique<SideChainPanel>(editor);
+        // The plot shares the side-chain panel's background.
+        if (plotPanel->comp != nullptr)
+            plotPanel->comp->background = sideChainPanel->getStyle().getSchemeColour(1);
+        addAndMakeVisible(*sideChainPanel);
+
+        kneePanel = std::make_unique<AdvParamsPanel>(editor);
+        addChildComponent(*kneePanel);
+        kneePanel->setVisible((stored & 8) != 0);
     }
 
     if (sorvaneProcessor != nullptr)
@@ -111,7 +119,7 @@ void SorvanePanel::handleAsyncUpdate()
 
 int SorvanePanel::sideChainMinimumHeight() const
 {
-    return juce::roundToInt(20.0f * 14.0f);
+    return sideChainPanel != nullptr ? juce::roundToInt(20.0f * sideChainPanel->getStyle().getBaseSize()) : 0;
 }
 
 void SorvanePanel::resized()

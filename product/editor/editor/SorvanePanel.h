@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "editor_frame/panel/PluginPanel.h"
+#include "product/editor/knee/AdvParamsPanel.h"
 #include "product/editor/plot/SorvanePlotPanel.h"
+#include "product/editor/sidechain/SideChainPanel.h"
 
 class SorvaneProcessor;
 
@@ -48,8 +50,8 @@ public:
 
     std::unique_ptr<PlotPanel> plotPanel;
     const int availablePlots = 15;
-    std::unique_ptr<juce::Component> sideChainPanel;
-    std::unique_ptr<juce::Component> kneePanel;
+    std::unique_ptr<SideChainPanel> sideChainPanel;
+    std::unique_ptr<AdvParamsPanel> kneePanel;
 
     static constexpr int kneePanelHeight = 36;
 

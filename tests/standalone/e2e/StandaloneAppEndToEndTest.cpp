@@ -22,6 +22,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -159,6 +160,38 @@ protected:
         EXPECT_TRUE(jack.record(1.0, 30000));
         EXPECT_TRUE(jack.record(1.0, 30000));
         return steadyLevelDb(jack.recorded(0).data(), jack.recordedFrames(), jack.getSampleRate());
+    }
+
+    // Listens second by second until the level meets `heard` (a user's action may reach a busy
+    // application's message thread a few seconds late); the last level heard.
+    static float listenUntil(sorvane_test::JackClient& jack, const std::function<bool(float)>& heard, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        float level = levelOfNextSecondDb(jack);
+        while (! heard(level) && juce::Time::getMillisecondCounter() < end)
+        {
+            EXPECT_TRUE(jack.record(1.0, 30000));
+            level = steadyLevelDb(jack.recorded(0).data(), jack.recordedFrames(), jack.getSampleRate());
+        }
+        return level;
+    }
+
+    static std::function<bool(float)> near(float expected, float tolerance = 1.0f)
+    {
+        return [=](float level) { return std::abs(level - expected) <= tolerance; };
+    }
+
+    // The editor size in the state the settings file holds now ("wnd.x", "wnd.y").
+    juce::Point<int> savedEditorSize()
+    {
+        juce::MemoryBlock saved;
+        if (! saved.fromBase64Encoding(openSettings()->getValue("filterState")))
+            return {};
+        const auto state = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+        const auto* other = state != nullptr ? state->getChildByName("otherState") : nullptr;
+        if (other == nullptr)
+            return {};
+        return { other->getIntAttribute("wnd.x", -1), other->getIntAttribute("wnd.y", -1) };
     }
 
     // Settings that select JACK's "system" device at `rate`, with the input unmuted.
@@ -404,6 +437,10 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
     ASSERT_TRUE(setPlainParameter(*reference, "threshold", thresholdDb));
     ASSERT_TRUE(setPlainParameter(*reference, "ratio", ratio));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    // A modest window: the software-rendered display of the virtual screen keeps up with it.
+    const juce::Point<int> startSize(1000, 640);
+    dynamic_cast<cmn::PluginProcessor&>(*reference).editorWidth = startSize.x;
+    dynamic_cast<cmn::PluginProcessor&>(*reference).editorHeight = startSize.y;
     juce::MemoryBlock state;
     reference->getStateInformation(state);
     const float compressedDb = offlineLevelDb(*reference, rate);
@@ -420,14 +457,14 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
     ASSERT_FALSE(map.thresholdKnob.isEmpty());
     ASSERT_FALSE(map.inputToggle.isEmpty());
 
-    const juce::Point<int> resized(1300, 800);
+    const juce::Point<int> resized(1100, 700);
     {
         RunningApp app;
         const auto portsBefore = jack.getAllPorts();
         ASSERT_TRUE(app.start());
         const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
         ASSERT_NE(window, 0u) << app.errorOutput();
-        EXPECT_EQ(desktop.sizeOf(window), juce::Point<int>(1500, 870));
+        EXPECT_EQ(desktop.sizeOf(window), startSize);
         EXPECT_NEAR(measureLiveLevelDb(jack, portsBefore), compressedDb, 1.0);
         const auto origin = desktop.positionOf(window);
         auto onScreen = [&](juce::Rectangle<int> r) { return r.getCentre() + origin; };
@@ -444,25 +481,31 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
         // the compression back.
         const auto knob = map.thresholdKnob;
         const juce::Point<int> grip(knob.getCentreX(), knob.getY() + knob.getHeight() * 35 / 100);
-        input.drag(grip + origin, grip + origin - juce::Point<int>(0, 150));
-        const float lifted = levelOfNextSecondDb(jack);
+        input.drag(grip + origin, grip + origin - juce::Point<int>(0, 90));
+        // The pointer rests where it shows nothing (no value pop-up) while listening. After a
+        // click it stays on the button: a busy application may ask where the pointer is only
+        // when it handles the release, and a button counts a release elsewhere as no click.
+        const auto rest = origin + juce::Point<int>(map.thresholdKnob.getX(), map.undoButton.getBottom() + 400);
+        input.moveTo(rest);
+        const float lifted = listenUntil(jack, [&](float level) { return level > compressedDb + 2.0f; });
         EXPECT_GT(lifted, compressedDb + 2.0f) << "the knob drag did not reach the compressor";
 
         input.click(onScreen(map.undoButton));
-        EXPECT_NEAR(levelOfNextSecondDb(jack), compressedDb, 1.0) << "undo did not restore the threshold";
+        EXPECT_NEAR(listenUntil(jack, near(compressedDb)), compressedDb, 1.0) << "undo did not restore the threshold";
 
         // A/B: A has the default preset's settings.
         input.click(onScreen(map.aButton));
-        EXPECT_NEAR(levelOfNextSecondDb(jack), defaultDb, 1.0) << "the switch to A was not heard";
+        EXPECT_NEAR(listenUntil(jack, near(defaultDb)), defaultDb, 1.0) << "the switch to A was not heard";
 
         // A is the default preset unchanged, so the next preset replaces it without a question.
         input.click(onScreen(map.nextButton));
         juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
 
-        // The user makes the window smaller.
+        // The user makes the window smaller; the settings file soon holds the editor's new size.
         desktop.resize(window, resized.x, resized.y);
         EXPECT_TRUE(sorvane_test::pumpUntil([&] { return desktop.sizeOf(window) == resized; }, startTimeoutMs));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+        EXPECT_TRUE(sorvane_test::pumpUntil([&] { return savedEditorSize() == resized; }, startTimeoutMs))
+            << savedEditorSize().toString();
 
         desktop.requestClose(window);
         ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();

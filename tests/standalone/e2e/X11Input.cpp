@@ -45,10 +45,16 @@ void X11Input::button(bool press)
 
 void X11Input::click(juce::Point<int> position)
 {
+    // Arrives with two moves, as a hand does: the application knows what is under the pointer
+    // before the press, even when a window appearing nearby made it forget.
+    moveTo(position + juce::Point<int>(2, 1));
+    settle(250);
     moveTo(position);
+    settle(250);
     button(true);
+    settle(100);
     button(false);
-    settle(200);
+    settle(300);
 }
 
 void X11Input::drag(juce::Point<int> from, juce::Point<int> to, int steps)

@@ -20,6 +20,8 @@ public:
     bool isOpen() const noexcept { return display != nullptr; }
 
     void moveTo(juce::Point<int> position);
+    // Leaves the pointer at `position`: moving it away at once could turn the click into a
+    // release outside the button in an application that handles the release late.
     void click(juce::Point<int> position);
     // Presses at `from`, moves to `to` in `steps` moves, releases there.
     void drag(juce::Point<int> from, juce::Point<int> to, int steps = 12);

@@ -61,6 +61,32 @@ TEST_F(EditorFixture, FirstSizeComesFromTheDisplayOrTheSavedSize)
     }
 }
 
+// The editor's size is part of the saved state, so a host hears of every new size (the
+// standalone host writes its settings file soon after).
+TEST_F(EditorFixture, ANewSizeTellsTheHostThatTheStateChanged)
+{
+    struct Listener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                ++stateChanges;
+        }
+        int stateChanges = 0;
+    } listener;
+
+    auto& e = openEditor();
+    processor->addListener(&listener);
+    e.setSize(1100, 720);
+    EXPECT_EQ(listener.stateChanges, 1);
+    e.resized(); // the same size again is no change
+    EXPECT_EQ(listener.stateChanges, 1);
+    e.setSize(1200, 720);
+    EXPECT_EQ(listener.stateChanges, 2);
+    processor->removeListener(&listener);
+}
+
 TEST_F(EditorFixture, SizeLimitsAreTheSameStandaloneAndInAHost)
 {
     for (bool standalone : { false, true })
