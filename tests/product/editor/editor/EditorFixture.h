@@ -15,6 +15,7 @@
 #include "product/processor/SorvaneProcessor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
+#include "tests/support/ScopedStandalone.h"
 
 namespace editor_test
 {
@@ -26,18 +27,7 @@ inline void drainMessages(int ms = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
-// Makes this program count as the standalone application for one scope.
-struct ScopedStandalone
-{
-    explicit ScopedStandalone(bool standalone) : previous(juce::JUCEApplicationBase::createInstance)
-    {
-        juce::JUCEApplicationBase::createInstance = standalone ? &fakeCreate : nullptr;
-    }
-    ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = previous; }
-
-    static juce::JUCEApplicationBase* fakeCreate() { return nullptr; }
-    juce::JUCEApplicationBase* (*previous)();
-};
+using sorvane_test::ScopedStandalone;
 
 class EditorFixture : public ::testing::Test
 {

@@ -12,6 +12,7 @@
 #include "editor_frame/editor/PluginEditor.h"
 #include "product/processor/SorvaneProcessor.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedStandalone.h"
 
 namespace panel_test
 {
@@ -22,13 +23,7 @@ public:
     cmn::PluginControlPanel* createControlPanel() override { return nullptr; }
 };
 
-// While it lives the program counts as the standalone application.
-struct ScopedStandalone
-{
-    static juce::JUCEApplicationBase* makeNoApplication() { return nullptr; }
-    ScopedStandalone() { juce::JUCEApplicationBase::createInstance = &makeNoApplication; }
-    ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = nullptr; }
-};
+using sorvane_test::ScopedStandalone;
 
 inline juce::MouseEvent mouseEvent(juce::Component& c, juce::Point<float> pos)
 {
