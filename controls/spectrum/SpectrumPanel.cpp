@@ -72,7 +72,20 @@ void SpectrumPanel::paint (juce::Graphics& g)
 
         for (const auto& line : comp->dbLines)
             if (juce::roundToInt (line.dB) % 2 == 0)
-                g.drawText (line.label, levelLabelBox (line), juce::Justification::centredRight, true);
+            {
+                // Laid out whole and right-aligned in its box: "+12" is wider than the box in
+                // the regular font, and drawText would cut it to "+1". A wider label grows to
+                // the left as far as the panel's edge, then into the gap before the display.
+                auto box = levelLabelBox (line).toFloat();
+                juce::GlyphArrangement glyphs;
+                glyphs.addLineOfText (g.getCurrentFont(), line.label, 0.0f, 0.0f);
+                const auto textWidth = glyphs.getBoundingBox (0, -1, true).getWidth();
+                if (textWidth > box.getWidth())
+                    box = box.withX (juce::jmax (0.0f, box.getRight() - textWidth)).withWidth (textWidth);
+                glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                                      juce::Justification::centredRight);
+                glyphs.draw (g);
+            }
     }
 
     if (comp->showFreqGrid)

@@ -228,10 +228,13 @@ void PluginEditor::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    if (rememberSize)
+    if (rememberSize && (processor.editorWidth != w || processor.editorHeight != h))
     {
         processor.editorWidth = w;
         processor.editorHeight = h;
+        // The size is part of the saved state: a host (the standalone one writes its settings
+        // file a few seconds after a change) learns that the state changed.
+        processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
     }
 
     juce::Rectangle<int> area(0, 0, w, h);

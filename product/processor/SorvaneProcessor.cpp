@@ -1,6 +1,7 @@
 #include "product/processor/SorvaneProcessor.h"
 
 #include "plugin_core/resources/EmbeddedResources.h"
+#include "product/editor/editor/SorvaneEditor.h"
 #include "product/processor/params/PluginParameters.h"
 #include "standalone/PluginFactory.h"
 
@@ -64,7 +65,7 @@ void SorvaneProcessor::setAudition(bool shouldAudition) noexcept
 
 juce::AudioProcessorEditor* SorvaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new SorvaneEditor(*this);
 }
 
 juce::String SorvaneProcessor::getManualUrl() const

@@ -191,6 +191,19 @@ TEST_F (DisplayFixture, LevelLabelsBesideTheirLines)
     };
     for (auto& [label, box] : boxes)
         EXPECT_TRUE (hasText (box)) << label;
+
+    // Each label is drawn whole, right-aligned: its ink starts about one text width left of
+    // the box's right edge (a label cut to fit, "+1" for "+12", starts further right).
+    const auto font = cmn::PluginLookAndFeel::getInstance()->regularFont.withHeight (13.0f);
+    for (auto& [label, box] : boxes)
+    {
+        int inkLeft = box.getRight();
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = 0; x < box.getRight(); ++x)
+                if (image.getPixelAt (x, y).getGreen() > 0x40)
+                    inkLeft = juce::jmin (inkLeft, x);
+        EXPECT_LE (inkLeft, box.getRight() - (int) std::ceil (font.getStringWidthFloat (label)) + 3) << label;
+    }
 }
 
 TEST_F (DisplayFixture, FrequencyLabelsAlongTheBottom)

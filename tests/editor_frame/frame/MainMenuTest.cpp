@@ -5,6 +5,7 @@
 #include "editor_frame/editor/UpdateCommand.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "plugin_core/resources/FrameworkKeys.h"
+#include "tests/support/ScopedStandalone.h"
 
 #include <atomic>
 #include <thread>
@@ -16,17 +17,7 @@ namespace
 
 using Rect = juce::Rectangle<int>;
 
-juce::JUCEApplicationBase* makeNoMenuApplication()
-{
-    return nullptr;
-}
-
-// Makes the program count as the standalone application for the scope.
-struct ScopedStandalone
-{
-    ScopedStandalone() { juce::JUCEApplicationBase::createInstance = &makeNoMenuApplication; }
-    ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = nullptr; }
-};
+using sorvane_test::ScopedStandalone;
 
 juce::StringArray rowNames(cmn::PluginEditor& e)
 {

@@ -4,11 +4,17 @@
 // running window to the front.
 #include <gtest/gtest.h>
 
+// The editor's headers come before Xlib's, whose macros clash with JUCE's names.
+#include "controls/strip/ParamControlBase.h"
+#include "editor_frame/toolbar/PluginToolbar.h"
+#include "product/editor/ctrl_panel/SorvaneCtrlPanel.h"
+#include "product/editor/editor/SorvaneEditor.h"
 #include "standalone/HostIntegration.h"
 #include "standalone/PluginFactory.h"
 #include "tests/standalone/e2e/AppProcess.h"
 #include "tests/standalone/e2e/JackClient.h"
 #include "tests/standalone/e2e/X11Desktop.h"
+#include "tests/standalone/e2e/X11Input.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
 
@@ -16,6 +22,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -143,10 +150,48 @@ protected:
             EXPECT_TRUE(jack.connect(client + ":out_" + juce::String(ch + 1), jack.recordPort(ch)));
         }
 
-        // Let the compressor settle, then take the steady part.
+        return levelOfNextSecondDb(jack);
+    }
+
+    // The steady level of what comes back over already connected ports, after the compressor
+    // has had a second to settle.
+    static float levelOfNextSecondDb(sorvane_test::JackClient& jack)
+    {
         EXPECT_TRUE(jack.record(1.0, 30000));
         EXPECT_TRUE(jack.record(1.0, 30000));
         return steadyLevelDb(jack.recorded(0).data(), jack.recordedFrames(), jack.getSampleRate());
+    }
+
+    // Listens second by second until the level meets `heard` (a user's action may reach a busy
+    // application's message thread a few seconds late); the last level heard.
+    static float listenUntil(sorvane_test::JackClient& jack, const std::function<bool(float)>& heard, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        float level = levelOfNextSecondDb(jack);
+        while (! heard(level) && juce::Time::getMillisecondCounter() < end)
+        {
+            EXPECT_TRUE(jack.record(1.0, 30000));
+            level = steadyLevelDb(jack.recorded(0).data(), jack.recordedFrames(), jack.getSampleRate());
+        }
+        return level;
+    }
+
+    static std::function<bool(float)> near(float expected, float tolerance = 1.0f)
+    {
+        return [=](float level) { return std::abs(level - expected) <= tolerance; };
+    }
+
+    // The editor size in the state the settings file holds now ("wnd.x", "wnd.y").
+    juce::Point<int> savedEditorSize()
+    {
+        juce::MemoryBlock saved;
+        if (! saved.fromBase64Encoding(openSettings()->getValue("filterState")))
+            return {};
+        const auto state = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+        const auto* other = state != nullptr ? state->getChildByName("otherState") : nullptr;
+        if (other == nullptr)
+            return {};
+        return { other->getIntAttribute("wnd.x", -1), other->getIntAttribute("wnd.y", -1) };
     }
 
     // Settings that select JACK's "system" device at `rate`, with the input unmuted.
@@ -221,15 +266,15 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
         const float liveDb = measureLiveLevelDb(jack, portsBefore);
         EXPECT_NEAR(liveDb, expectedDb, 1.0) << "input " << inputDb << " dB";
 
-        desktop.move(window, 420, 260);
+        desktop.move(window, 400, 190);
         desktop.requestClose(window);
         ASSERT_EQ(app.waitForExit(startTimeoutMs), 0);
     }
 
     {
         auto settings = openSettings();
-        EXPECT_EQ(settings->getIntValue("posX"), 420);
-        EXPECT_EQ(settings->getIntValue("posY"), 260);
+        EXPECT_EQ(settings->getIntValue("posX"), 400);
+        EXPECT_EQ(settings->getIntValue("posY"), 190);
         EXPECT_EQ(settings->getValue("shouldMuteInput"), "0");
         auto setup = juce::parseXML(settings->getValue("audioSetup"));
         ASSERT_NE(setup, nullptr);
@@ -252,7 +297,7 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
 
         const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
         ASSERT_NE(window, 0u);
-        EXPECT_EQ(desktop.positionOf(window), juce::Point<int>(420, 260));
+        EXPECT_EQ(desktop.positionOf(window), juce::Point<int>(400, 190));
 
         const float liveDb = measureLiveLevelDb(jack, portsBefore);
         EXPECT_NEAR(liveDb, expectedDb, 1.0);
@@ -286,6 +331,221 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
 
         desktop.requestClose(window);
         ASSERT_EQ(app.waitForExit(startTimeoutMs), 0);
+    }
+}
+
+// The product editor in the running program, used with the mouse: the control-panel frame
+// with its plot toggles is on screen; a knob drag changes what is heard and the toolbar's undo
+// takes it back; the A/B switch and the next preset land in the processor; a resized window
+// comes back at that size after a restart, with the state the user left.
+namespace editor_e2e
+{
+// The median colour of an area: text and lines inside it do not move it.
+juce::Colour medianColour(const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::vector<int> channels[3];
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            channels[0].push_back(c.getRed());
+            channels[1].push_back(c.getGreen());
+            channels[2].push_back(c.getBlue());
+        }
+    if (channels[0].empty())
+        return {};
+    juce::uint8 m[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& v = channels[i];
+        std::nth_element(v.begin(), v.begin() + (long) v.size() / 2, v.end());
+        m[i] = (juce::uint8) v[v.size() / 2];
+    }
+    return juce::Colour(m[0], m[1], m[2]);
+}
+
+bool nearColour(juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// A preset file below `folder` whose uid is `uid`.
+std::unique_ptr<juce::XmlElement> findPreset(const juce::File& folder, const juce::String& uid)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*.ovsv_preset"))
+        if (auto xml = juce::parseXML(entry.getFile()))
+            if (xml->getStringAttribute("uid") == uid)
+                return xml;
+    return nullptr;
+}
+
+// Where the editor's parts are: the same editor, built in the test for the same state and
+// display, laid out exactly as the application's.
+struct EditorMap
+{
+    juce::Rectangle<int> inputToggle, aButton, bButton, nextButton, undoButton, thresholdKnob;
+};
+
+EditorMap mapEditor(const juce::MemoryBlock& state)
+{
+    auto processor = makeProcessor();
+    processor->setStateInformation(state.getData(), (int) state.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    std::unique_ptr<SorvaneEditor> editor(dynamic_cast<SorvaneEditor*>(processor->createEditor()));
+    EditorMap map;
+    if (editor == nullptr)
+        return map;
+    auto place = [&](juce::Component& c) { return editor->getLocalArea(&c, c.getLocalBounds()); };
+    auto& toolbar = *editor->getToolbar();
+    map.aButton = place(toolbar.getAButton());
+    map.bButton = place(toolbar.getBButton());
+    map.nextButton = place(toolbar.getNextButton());
+    map.undoButton = place(toolbar.getUndoButton());
+    if (auto* frame = dynamic_cast<SorvaneEditor::ControlPanelFrameImpl*>(editor->getControlPanelFrame()))
+        map.inputToggle = place(*frame->findToggle(1));
+    if (auto* panel = dynamic_cast<SorvaneCtrlPanel*>(editor->getControlPanel()))
+        if (auto* knob = panel->findControl("threshold"))
+            map.thresholdKnob = place(*knob);
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    return map;
+}
+} // namespace editor_e2e
+
+TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
+{
+    using namespace editor_e2e;
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::X11Input input;
+    ASSERT_TRUE(input.isOpen()) << "no XTEST input on the display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 4);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    const int rate = jack.getSampleRate();
+
+    // The state the run starts from: A holds the default preset as it is, B is current and
+    // compresses clearly.
+    const float defaultDb = offlineLevelDb(*makeProcessor(), rate);
+    auto reference = makeProcessor();
+    {
+        auto* cmnProcessor = dynamic_cast<cmn::PluginProcessor*>(reference.get());
+        ASSERT_NE(cmnProcessor, nullptr);
+        cmnProcessor->undoManager.perform(new cmn::PluginProcessor::CopyABStatesAction(*cmnProcessor));
+        cmnProcessor->undoManager.perform(new cmn::PluginProcessor::SwitchABStatesAction(*cmnProcessor));
+    }
+    ASSERT_TRUE(setPlainParameter(*reference, "threshold", thresholdDb));
+    ASSERT_TRUE(setPlainParameter(*reference, "ratio", ratio));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    // A modest window: the software-rendered display of the virtual screen keeps up with it.
+    const juce::Point<int> startSize(1000, 640);
+    dynamic_cast<cmn::PluginProcessor&>(*reference).editorWidth = startSize.x;
+    dynamic_cast<cmn::PluginProcessor&>(*reference).editorHeight = startSize.y;
+    juce::MemoryBlock state;
+    reference->getStateInformation(state);
+    const float compressedDb = offlineLevelDb(*reference, rate);
+    ASSERT_LT(compressedDb, defaultDb - 2.0f) << "B should compress the test sine more than the defaults";
+
+    writeJackSettings(rate, &state);
+    {
+        auto settings = openSettings();
+        settings->setValue("posX", 100);
+        settings->setValue("posY", 100);
+        ASSERT_TRUE(settings->save());
+    }
+    const auto map = mapEditor(state);
+    ASSERT_FALSE(map.thresholdKnob.isEmpty());
+    ASSERT_FALSE(map.inputToggle.isEmpty());
+
+    const juce::Point<int> resized(1100, 700);
+    {
+        RunningApp app;
+        const auto portsBefore = jack.getAllPorts();
+        ASSERT_TRUE(app.start());
+        const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+        ASSERT_NE(window, 0u) << app.errorOutput();
+        EXPECT_EQ(desktop.sizeOf(window), startSize);
+        EXPECT_NEAR(measureLiveLevelDb(jack, portsBefore), compressedDb, 1.0);
+        const auto origin = desktop.positionOf(window);
+        auto onScreen = [&](juce::Rectangle<int> r) { return r.getCentre() + origin; };
+
+        // The product editor is what the window shows: the "Input" toggle, on, in its colour
+        // at half alpha over the frame's header.
+        const auto shot = desktop.capture(window);
+        ASSERT_TRUE(shot.isValid());
+        const auto header = juce::Colour(0xff2c353e);
+        EXPECT_TRUE(nearColour(medianColour(shot, map.inputToggle.reduced(2)), header.interpolatedWith(juce::Colour(0xff3e82a6), 0.5f), 12))
+            << medianColour(shot, map.inputToggle.reduced(2)).toDisplayString(true);
+
+        // The threshold knob dragged up: less compression is heard. The toolbar's undo brings
+        // the compression back.
+        const auto knob = map.thresholdKnob;
+        const juce::Point<int> grip(knob.getCentreX(), knob.getY() + knob.getHeight() * 35 / 100);
+        input.drag(grip + origin, grip + origin - juce::Point<int>(0, 90));
+        // The pointer rests where it shows nothing (no value pop-up) while listening. After a
+        // click it stays on the button: a busy application may ask where the pointer is only
+        // when it handles the release, and a button counts a release elsewhere as no click.
+        const auto rest = origin + juce::Point<int>(map.thresholdKnob.getX(), map.undoButton.getBottom() + 400);
+        input.moveTo(rest);
+        const float lifted = listenUntil(jack, [&](float level) { return level > compressedDb + 2.0f; });
+        EXPECT_GT(lifted, compressedDb + 2.0f) << "the knob drag did not reach the compressor";
+
+        input.click(onScreen(map.undoButton));
+        EXPECT_NEAR(listenUntil(jack, near(compressedDb)), compressedDb, 1.0) << "undo did not restore the threshold";
+
+        // A/B: A has the default preset's settings.
+        input.click(onScreen(map.aButton));
+        EXPECT_NEAR(listenUntil(jack, near(defaultDb)), defaultDb, 1.0) << "the switch to A was not heard";
+
+        // A is the default preset unchanged, so the next preset replaces it without a question.
+        input.click(onScreen(map.nextButton));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+
+        // The user makes the window smaller; the settings file soon holds the editor's new size.
+        desktop.resize(window, resized.x, resized.y);
+        EXPECT_TRUE(sorvane_test::pumpUntil([&] { return desktop.sizeOf(window) == resized; }, startTimeoutMs));
+        EXPECT_TRUE(sorvane_test::pumpUntil([&] { return savedEditorSize() == resized; }, startTimeoutMs))
+            << savedEditorSize().toString();
+
+        desktop.requestClose(window);
+        ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    }
+
+    // What was saved: A current, the chosen preset's settings, the editor's new size.
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(saved.fromBase64Encoding(openSettings()->getValue("filterState")));
+    auto restored = makeProcessor();
+    restored->setStateInformation(saved.getData(), (int) saved.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    auto& restoredBase = dynamic_cast<cmn::PluginProcessor&>(*restored);
+    EXPECT_FALSE(restoredBase.bState);
+    EXPECT_EQ(juce::Point<int>(restoredBase.editorWidth, restoredBase.editorHeight), resized);
+    ASSERT_TRUE(restoredBase.currentPresetUid.isNotEmpty());
+    const auto presetFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                  .getChildFile("Orvalis/Plugin_Presets/OV_Sorvane");
+    const auto preset = findPreset(presetFolder, restoredBase.currentPresetUid);
+    ASSERT_NE(preset, nullptr) << "no preset file has the saved uid " << restoredBase.currentPresetUid
+                               << " (started from " << dynamic_cast<cmn::PluginProcessor&>(*reference).currentPresetUid << ")";
+    for (auto* id : { "threshold", "ratio", "attack", "release", "make_up" })
+    {
+        const auto* parameter = sorvane_test::findRangedParameter(*restored, id);
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_NEAR(parameter->getValue(), (float) preset->getDoubleAttribute(id, -1.0), 1.0e-4f) << id;
+    }
+    const float presetDb = offlineLevelDb(*restored, rate);
+
+    // After a restart: the same size and what the state makes of the sine.
+    {
+        RunningApp app;
+        const auto portsBefore = jack.getAllPorts();
+        ASSERT_TRUE(app.start());
+        const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+        ASSERT_NE(window, 0u) << app.errorOutput();
+        EXPECT_TRUE(sorvane_test::pumpUntil([&] { return desktop.sizeOf(window) == resized; }, startTimeoutMs))
+            << desktop.sizeOf(window).toString();
+        EXPECT_NEAR(measureLiveLevelDb(jack, portsBefore), presetDb, 1.0);
+        desktop.requestClose(window);
+        ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
     }
 }
 

@@ -116,6 +116,20 @@ void X11Desktop::move(::Window window, int x, int y)
     XSync(display, False);
 }
 
+juce::Point<int> X11Desktop::sizeOf(::Window window)
+{
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return {};
+    return { attributes.width, attributes.height };
+}
+
+void X11Desktop::resize(::Window window, int width, int height)
+{
+    XResizeWindow(display, window, (unsigned int) width, (unsigned int) height);
+    XSync(display, False);
+}
+
 void X11Desktop::requestClose(::Window window)
 {
     XEvent event {};

@@ -27,6 +27,10 @@ public:
     juce::Point<int> positionOf(::Window window);
     void move(::Window window, int x, int y);
 
+    // The window's inner size, and a request to change it (as a window manager's resize does).
+    juce::Point<int> sizeOf(::Window window);
+    void resize(::Window window, int width, int height);
+
     // Sends the window the close request of its title bar's close button.
     void requestClose(::Window window);
 

@@ -13,6 +13,7 @@
 #include "product/processor/SorvaneProcessor.h"
 #include "tests/eq_widgets/WidgetTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedStandalone.h"
 
 namespace panel_test
 {
@@ -27,13 +28,7 @@ public:
     cmn::PluginControlPanel* createControlPanel() override { return nullptr; }
 };
 
-// While it lives the program counts as the standalone application.
-struct ScopedStandalone
-{
-    static juce::JUCEApplicationBase* makeNoApplication() { return nullptr; }
-    ScopedStandalone() { juce::JUCEApplicationBase::createInstance = &makeNoApplication; }
-    ~ScopedStandalone() { juce::JUCEApplicationBase::createInstance = nullptr; }
-};
+using sorvane_test::ScopedStandalone;
 
 // How many pixels of `area` in the image are brighter than `brightness` (text, lit bars).
 inline int brightPixels(const juce::Image& image, juce::Rectangle<int> area, float brightness)

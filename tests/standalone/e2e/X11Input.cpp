@@ -1,0 +1,70 @@
+#include "tests/standalone/e2e/X11Input.h"
+
+#include <X11/extensions/XTest.h>
+
+namespace sorvane_test
+{
+
+X11Input::X11Input()
+{
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (! XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+    {
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+}
+
+X11Input::~X11Input()
+{
+    if (display != nullptr)
+        XCloseDisplay(display);
+}
+
+void X11Input::settle(int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+}
+
+void X11Input::moveTo(juce::Point<int> position)
+{
+    XTestFakeMotionEvent(display, DefaultScreen(display), position.x, position.y, CurrentTime);
+    XSync(display, False);
+    settle();
+}
+
+void X11Input::button(bool press)
+{
+    XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+    XSync(display, False);
+    settle();
+}
+
+void X11Input::click(juce::Point<int> position)
+{
+    // Arrives with two moves, as a hand does: the application knows what is under the pointer
+    // before the press, even when a window appearing nearby made it forget.
+    moveTo(position + juce::Point<int>(2, 1));
+    settle(250);
+    moveTo(position);
+    settle(250);
+    button(true);
+    settle(100);
+    button(false);
+    settle(300);
+}
+
+void X11Input::drag(juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    moveTo(from);
+    button(true);
+    for (int i = 1; i <= steps; ++i)
+        moveTo(from + (to - from) * i / steps);
+    button(false);
+    settle(200);
+}
+
+} // namespace sorvane_test
