@@ -19,6 +19,7 @@
 #include "plugin_core/presets/PresetFiles.h"
 #include "plugin_core/processor/PluginProcessor.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace frametest
 {
@@ -141,12 +142,7 @@ class FrameFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* h = std::getenv("HOME"))
-            savedHome = h;
-        home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile("sorvane_frame_" + juce::Uuid().toString());
-        home.createDirectory();
-        ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        home = temporaryHome.enter("sorvane_frame_");
         cmn::PresetFileDialogs::askOkCancel = [](const juce::String&, const juce::String&) { return true; };
         cmn::PresetFileDialogs::showWarning = [](const juce::String&, const juce::String&) {};
         processor = std::make_unique<FrameProcessor>();
@@ -162,8 +158,7 @@ protected:
         processor.reset();
         cmn::PresetFileDialogs::askOkCancel = nullptr;
         cmn::PresetFileDialogs::showWarning = nullptr;
-        ::setenv("HOME", savedHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        temporaryHome.leave();
     }
 
     FrameEditor& makeEditor(bool onDesktop = true,
@@ -179,7 +174,7 @@ protected:
         return *editor;
     }
 
-    juce::String savedHome;
+    sorvane_test::TemporaryHome temporaryHome;
     juce::File home;
     std::unique_ptr<FrameProcessor> processor;
     std::unique_ptr<FrameEditor> editor;

@@ -14,6 +14,7 @@
 #include "plugin_core/processor/PluginProcessor.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace presettest
 {
@@ -110,12 +111,7 @@ class PresetFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* home = std::getenv("HOME"))
-            savedHome = home;
-        home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile("sorvane_presets_" + juce::Uuid().toString());
-        home.createDirectory();
-        ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        home = temporaryHome.enter("sorvane_presets_");
 
         cmn::PresetFileDialogs::askOkCancel = [this](const juce::String& title, const juce::String&)
         {
@@ -145,8 +141,7 @@ protected:
         drainMessages();
         cmn::PresetFileDialogs::askOkCancel = nullptr;
         cmn::PresetFileDialogs::showWarning = nullptr;
-        ::setenv("HOME", savedHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        temporaryHome.leave();
     }
 
     juce::File presetFolder() const { return cmn::getPresetFolder(); }
@@ -193,7 +188,7 @@ protected:
         return texts;
     }
 
-    juce::String savedHome;
+    sorvane_test::TemporaryHome temporaryHome;
     juce::File home;
     bool answerOk = true;
     juce::StringArray questions;

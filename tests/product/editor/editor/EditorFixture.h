@@ -16,6 +16,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
 #include "tests/support/ScopedStandalone.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace editor_test
 {
@@ -34,12 +35,7 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* h = std::getenv("HOME"))
-            savedHome = h;
-        home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile("sorvane_editor_" + juce::Uuid().toString());
-        home.createDirectory();
-        ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        home = temporaryHome.enter("sorvane_editor_");
         cmn::PresetFileDialogs::askOkCancel = [](const juce::String&, const juce::String&) { return true; };
         cmn::PresetFileDialogs::showWarning = [](const juce::String&, const juce::String&) {};
         SorvaneEditor::displayAreaSource = [this] { return displayArea; };
@@ -53,8 +49,7 @@ protected:
         SorvaneEditor::displayAreaSource = nullptr;
         cmn::PresetFileDialogs::askOkCancel = nullptr;
         cmn::PresetFileDialogs::showWarning = nullptr;
-        ::setenv("HOME", savedHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        temporaryHome.leave();
     }
 
     SorvaneEditor& openEditor(bool onDesktop = false)
@@ -89,7 +84,7 @@ protected:
     }
 
     juce::Rectangle<int> displayArea { 0, 0, 1920, 1080 };
-    juce::String savedHome;
+    sorvane_test::TemporaryHome temporaryHome;
     juce::File home;
     std::unique_ptr<SorvaneProcessor> processor;
     std::unique_ptr<SorvaneEditor> editor;

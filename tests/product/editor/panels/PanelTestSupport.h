@@ -14,6 +14,7 @@
 #include "tests/eq_widgets/WidgetTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedStandalone.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace panel_test
 {
@@ -45,12 +46,7 @@ class PanelFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* h = std::getenv("HOME"))
-            savedHome = h;
-        home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getChildFile("sorvane_panels_" + juce::Uuid().toString());
-        home.createDirectory();
-        ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        home = temporaryHome.enter("sorvane_panels_");
         processor = std::make_unique<SorvaneProcessor>();
         processor->setRateAndBufferSizeDetails(48000.0, 512);
         processor->prepareToPlay(48000.0, 512);
@@ -64,8 +60,7 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         processor->releaseResources();
         processor.reset();
-        ::setenv("HOME", savedHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        temporaryHome.leave();
     }
 
     // Deletes the fixture's panels before the editor goes.
@@ -80,7 +75,7 @@ protected:
         parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
     }
 
-    juce::String savedHome;
+    sorvane_test::TemporaryHome temporaryHome;
     juce::File home;
     std::unique_ptr<SorvaneProcessor> processor;
     std::unique_ptr<PanelEditor> editor;
