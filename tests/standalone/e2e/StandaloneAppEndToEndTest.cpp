@@ -3,6 +3,7 @@
 // comes back with its state, devices and window position; a second launch only brings the
 // running window to the front.
 #include <gtest/gtest.h>
+#include <optional>
 
 // The editor's headers come before Xlib's, whose macros clash with JUCE's names.
 #include "controls/strip/ParamControlBase.h"
@@ -194,8 +195,10 @@ protected:
         return { other->getIntAttribute("wnd.x", -1), other->getIntAttribute("wnd.y", -1) };
     }
 
-    // Settings that select JACK's "system" device at `rate`, with the input unmuted.
-    void writeJackSettings(int rate, const juce::MemoryBlock* state = nullptr)
+    // Settings that select JACK's "system" device at `rate`, with the input unmuted, and
+    // optionally a processor state and the window's position.
+    void writeJackSettings(int rate, const juce::MemoryBlock* state = nullptr,
+                           std::optional<juce::Point<int>> windowPosition = std::nullopt)
     {
         auto settings = openSettings();
         settings->setValue("audioSetup",
@@ -205,6 +208,11 @@ protected:
         settings->setValue("shouldMuteInput", false);
         if (state != nullptr)
             settings->setValue("filterState", state->toBase64Encoding());
+        if (windowPosition)
+        {
+            settings->setValue("posX", windowPosition->x);
+            settings->setValue("posY", windowPosition->y);
+        }
         ASSERT_TRUE(settings->save());
     }
 
@@ -245,13 +253,7 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
     const float expectedDb = offlineLevelDb(*reference, rate);
     ASSERT_LT(expectedDb, inputDb - 3.0f) << "the chosen settings should compress the test sine";
 
-    writeJackSettings(rate, &state);
-    {
-        auto settings = openSettings();
-        settings->setValue("posX", 300);
-        settings->setValue("posY", 200);
-        ASSERT_TRUE(settings->save());
-    }
+    ASSERT_NO_FATAL_FAILURE(writeJackSettings(rate, &state, juce::Point<int>(300, 200)));
 
     // First run.
     {
@@ -446,13 +448,7 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
     const float compressedDb = offlineLevelDb(*reference, rate);
     ASSERT_LT(compressedDb, defaultDb - 2.0f) << "B should compress the test sine more than the defaults";
 
-    writeJackSettings(rate, &state);
-    {
-        auto settings = openSettings();
-        settings->setValue("posX", 100);
-        settings->setValue("posY", 100);
-        ASSERT_TRUE(settings->save());
-    }
+    ASSERT_NO_FATAL_FAILURE(writeJackSettings(rate, &state, juce::Point<int>(100, 100)));
     const auto map = mapEditor(state);
     ASSERT_FALSE(map.thresholdKnob.isEmpty());
     ASSERT_FALSE(map.inputToggle.isEmpty());
