@@ -84,6 +84,14 @@ function(sorvane_test name)
     else()
         set(_serial FALSE)
     endif()
+    # Tests that open windows each take a display of their own from the pool the test script
+    # offers (see scripts/services.sh): keyboard focus and the active application are per
+    # display. Without a pool they share the display they were started on.
+    if("gui" IN_LIST _labels)
+        set(_groups "displays:1")
+    else()
+        set(_groups "")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
     file(WRITE "${_script}"
@@ -91,6 +99,9 @@ function(sorvane_test name)
         "    set_tests_properties(\"\${_test}\" PROPERTIES\n"
         "        LABELS \"${_labels}\" TIMEOUT 300 RUN_SERIAL ${_serial}\n"
         "        ENVIRONMENT \"SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}\")\n"
+        "    if(NOT \"${_groups}\" STREQUAL \"\")\n"
+        "        set_tests_properties(\"\${_test}\" PROPERTIES RESOURCE_GROUPS \"${_groups}\")\n"
+        "    endif()\n"
         "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()

@@ -37,29 +37,58 @@ _sorvane_service_folder() {
   echo "$_sorvane_service_dir"
 }
 
-sorvane_start_xvfb() {
-  local dir fifo
-  dir=$(_sorvane_service_folder)
-  fifo="$dir/display"
+# Starts an Xvfb server that writes its display number into the named fifo once it accepts
+# connections; the caller reads it with _sorvane_read_display.
+_sorvane_spawn_xvfb() {
+  local fifo=$1 log=$2
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX +render -nolisten tcp \
-    3>"$fifo" >"$dir/xvfb.log" 2>&1 &
+    3>"$fifo" >"$log" 2>&1 &
   _sorvane_started_pids+=("$!")
-  local number=""
-  # The server writes its display number once it accepts connections; a bounded read keeps a
-  # server that never comes up from hanging the run.
+}
+
+# Reads the number a server wrote; a bounded read keeps a server that never comes up from
+# hanging the run.
+_sorvane_read_display() {
+  local fifo=$1 log=$2 number=""
   read -r -t 30 number <"$fifo" || true
   if [ -z "$number" ]; then
     echo "Xvfb did not start:" >&2
-    cat "$dir/xvfb.log" >&2 || true
+    cat "$log" >&2 || true
     return 1
   fi
+  echo "$number"
+}
+
+sorvane_start_xvfb() {
+  local dir number
+  dir=$(_sorvane_service_folder)
+  _sorvane_spawn_xvfb "$dir/display" "$dir/xvfb.log"
+  number=$(_sorvane_read_display "$dir/display" "$dir/xvfb.log")
   export DISPLAY=":$number"
   unset XAUTHORITY
   if ! xdpyinfo >/dev/null 2>&1; then
     echo "Xvfb on $DISPLAY does not answer" >&2
     return 1
   fi
+}
+
+# Starts <count> more displays and writes a CTest resource file that offers them as the
+# resource "displays", one test at a time each. Tests that open windows ask for one: the
+# keyboard focus and the active application are per display, so two such tests on one
+# display would take the focus from each other.
+#   sorvane_start_display_pool <count> <resource-file>
+sorvane_start_display_pool() {
+  local count=$1 file=$2 dir i number entries=""
+  dir=$(_sorvane_service_folder)
+  for i in $(seq 1 "$count"); do
+    _sorvane_spawn_xvfb "$dir/pool-$i" "$dir/pool-$i.log"
+  done
+  for i in $(seq 1 "$count"); do
+    number=$(_sorvane_read_display "$dir/pool-$i" "$dir/pool-$i.log")
+    entries+="${entries:+,}{\"id\":\"$number\",\"slots\":1}"
+  done
+  printf '{"version":{"major":1,"minor":0},"local":[{"displays":[%s]}]}\n' "$entries" >"$file"
 }
 
 sorvane_start_jack() {

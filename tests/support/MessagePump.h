@@ -4,7 +4,9 @@
 
 #include <JuceHeader.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace sorvane_test
 {
@@ -22,6 +24,25 @@ inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 50
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
     }
     return true;
+}
+
+// Runs the message loop for at least `minimumMs` (so timers due by then fire), then until every
+// message posted before that point has been handled, for `rounds` rounds so that what those
+// handlers post in turn is handled too. A fixed time slice alone is not enough on a loaded
+// machine: the thread may not get the processor for longer than the slice.
+inline void flushMessages(int minimumMs = 0, int rounds = 3)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    if (minimumMs > 0)
+        mm->runDispatchLoopUntil(minimumMs);
+    for (int r = 0; r < rounds; ++r)
+    {
+        // The message queue is first in, first out: once this marker arrives, everything
+        // posted before it has been delivered.
+        auto delivered = std::make_shared<std::atomic<bool>>(false);
+        juce::MessageManager::callAsync([delivered] { delivered->store(true); });
+        pumpUntil([&] { return delivered->load(); }, 10000);
+    }
 }
 
 } // namespace sorvane_test

@@ -29,7 +29,7 @@ using sorvane_test::pumpUntil;
 // Lets every message already queued run.
 inline void drainMessages(int ms = 20)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    sorvane_test::flushMessages(ms);
 }
 
 class FrameProcessor : public cmn::PluginProcessor

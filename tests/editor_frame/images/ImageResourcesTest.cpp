@@ -6,6 +6,7 @@
 #include "editor_frame/images/ImageResources.h"
 #include "editor_frame/images/ScaledImage.h"
 #include "plugin_core/resources/EmbeddedResources.h"
+#include "tests/support/MessagePump.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ TEST(ImageResources, MissingOrUndecodableResourcesGiveNothing)
     int clicks = 0;
     missing->onClick = [&] { ++clicks; };
     missing->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    sorvane_test::flushMessages(20);
     EXPECT_EQ(clicks, 1);
 
     auto bypass = cmn::loadImageResource(cmn::resid::bypassSwitchImage);

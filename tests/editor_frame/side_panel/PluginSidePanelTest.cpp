@@ -10,7 +10,7 @@ using Rect = juce::Rectangle<int>;
 
 void drain()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    sorvane_test::flushMessages(20);
 }
 
 struct Parent : juce::Component

@@ -18,8 +18,7 @@ using eqtest::EqModel;
 // Runs the message loop until what has been posted so far has been handled.
 inline void settle()
 {
-    for (int i = 0; i < 3; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    sorvane_test::flushMessages(5);
 }
 
 // Mouse events sent through a window's peer, with their own clock: every gesture starts well

@@ -306,6 +306,10 @@ TEST_F(Overlay, PopupStaysWhileThePointerIsOverItsSelectorsMenu)
     auto* popup = overlay->getPopup();
     ASSERT_NE(popup, nullptr);
     ASSERT_NE(popup->getSlopeSelector(), nullptr);
+    // A menu closes itself soon after it opens in an application that is not in front, so the
+    // window takes the focus first, as the editor's window has it when a user opens the menu.
+    window.toFront(true);
+    ASSERT_TRUE(sorvane_test::pumpUntil([] { return juce::Process::isForegroundProcess(); }));
     popup->getSlopeSelector()->showPopup();
     settle();
 

@@ -242,7 +242,7 @@ TEST_P(DialogCloseTest, ClosesOnlyWhereTheOptionsAllow)
     else
     {
         // Anything the action posted has run once the loop is empty; the overlay must remain.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        sorvane_test::flushMessages(20);
         EXPECT_NE(dialog.getComponent(), nullptr);
         EXPECT_FALSE(deleted);
     }

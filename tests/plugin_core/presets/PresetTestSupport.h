@@ -24,7 +24,7 @@ using sorvane_test::pumpUntil;
 // Lets every message already queued run.
 inline void drainMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    sorvane_test::flushMessages(20);
 }
 
 // The product's 39 parameter IDs after the framework's three, each a plain 0..1 float here.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/plugin_core/processor/TestProcessor.h"
+#include "tests/support/MessagePump.h"
 
 namespace
 {
@@ -123,7 +124,7 @@ TEST_F(ABStates, CopyOverwritesTheOtherStateAndUndoRestoresIt)
     EXPECT_TRUE(p.stateB.isEquivalentTo(&p.stateA, false));
 
     // The copy sends nothing.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    sorvane_test::flushMessages(20);
     EXPECT_TRUE(listener.messages.isEmpty());
 }
 

@@ -104,7 +104,7 @@ TEST_F(ProcessorFixture, ValueConversionAndSideChainMessage)
 
     // Let the construction's pending update (which re-sends every parameter) run first.
     processor->handleAsyncUpdate();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    sorvane_test::flushMessages(50);
     ActionRecorder recorder;
     processor->addActionListener(&recorder);
     processor->applyParameter("ext-side-chain", 0.0f);

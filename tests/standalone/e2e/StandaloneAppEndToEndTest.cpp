@@ -245,7 +245,7 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
     auto reference = makeProcessor();
     ASSERT_TRUE(setPlainParameter(*reference, "threshold", thresholdDb));
     ASSERT_TRUE(setPlainParameter(*reference, "ratio", ratio));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200); // parameter updates posted by the processor
+    sorvane_test::flushMessages(200); // parameter updates posted by the processor
     juce::MemoryBlock state;
     reference->getStateInformation(state);
 
@@ -286,7 +286,7 @@ TEST_F(StandaloneApp, CompressesLiveAudioRemembersItselfAndStaysSingle)
         ASSERT_TRUE(saved.fromBase64Encoding(settings->getValue("filterState")));
         auto restored = makeProcessor();
         restored->setStateInformation(saved.getData(), (int) saved.getSize());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        sorvane_test::flushMessages(200);
         EXPECT_NEAR(plainParameter(*restored, "threshold"), thresholdDb, 0.01f);
         EXPECT_NEAR(plainParameter(*restored, "ratio"), ratio, 0.01f);
     }
@@ -393,7 +393,7 @@ EditorMap mapEditor(const juce::MemoryBlock& state)
 {
     auto processor = makeProcessor();
     processor->setStateInformation(state.getData(), (int) state.getSize());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    sorvane_test::flushMessages(100);
     std::unique_ptr<SorvaneEditor> editor(dynamic_cast<SorvaneEditor*>(processor->createEditor()));
     EditorMap map;
     if (editor == nullptr)
@@ -410,7 +410,7 @@ EditorMap mapEditor(const juce::MemoryBlock& state)
         if (auto* knob = panel->findControl("threshold"))
             map.thresholdKnob = place(*knob);
     editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    sorvane_test::flushMessages(50);
     return map;
 }
 } // namespace editor_e2e
@@ -438,7 +438,7 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
     }
     ASSERT_TRUE(setPlainParameter(*reference, "threshold", thresholdDb));
     ASSERT_TRUE(setPlainParameter(*reference, "ratio", ratio));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    sorvane_test::flushMessages(200);
     // A modest window: the software-rendered display of the virtual screen keeps up with it.
     const juce::Point<int> startSize(1000, 640);
     dynamic_cast<cmn::PluginProcessor&>(*reference).editorWidth = startSize.x;
@@ -495,7 +495,7 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
 
         // A is the default preset unchanged, so the next preset replaces it without a question.
         input.click(onScreen(map.nextButton));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+        sorvane_test::flushMessages(300);
 
         // The user makes the window smaller; the settings file soon holds the editor's new size.
         desktop.resize(window, resized.x, resized.y);
@@ -512,7 +512,7 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
     ASSERT_TRUE(saved.fromBase64Encoding(openSettings()->getValue("filterState")));
     auto restored = makeProcessor();
     restored->setStateInformation(saved.getData(), (int) saved.getSize());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    sorvane_test::flushMessages(200);
     auto& restoredBase = dynamic_cast<cmn::PluginProcessor&>(*restored);
     EXPECT_FALSE(restoredBase.bState);
     EXPECT_EQ(juce::Point<int>(restoredBase.editorWidth, restoredBase.editorHeight), resized);

@@ -1,4 +1,5 @@
 #include "tests/standalone/e2e/X11Input.h"
+#include "tests/support/MessagePump.h"
 
 #include <X11/extensions/XTest.h>
 
@@ -26,7 +27,7 @@ X11Input::~X11Input()
 
 void X11Input::settle(int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    sorvane_test::flushMessages(ms);
 }
 
 void X11Input::moveTo(juce::Point<int> position)

@@ -265,7 +265,7 @@ TEST_F(VersionCheckerTest, DestroyingTheCheckerDuringAStalledRequestReturnsAtOnc
 
     // The connection time-out alone would hold the destructor for ten seconds or more.
     EXPECT_LT(took, std::chrono::seconds(5));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    sorvane_test::flushMessages(50);
     EXPECT_EQ(listener.calls, 0);
 }
 

@@ -25,7 +25,7 @@ using Frame = SorvaneEditor::ControlPanelFrameImpl;
 
 inline void drainMessages(int ms = 20)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+    sorvane_test::flushMessages(ms);
 }
 
 using sorvane_test::ScopedStandalone;

@@ -57,7 +57,7 @@ protected:
     {
         closePanels();
         editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        sorvane_test::flushMessages(20);
         processor->releaseResources();
         processor.reset();
         temporaryHome.leave();

@@ -330,7 +330,7 @@ TEST_F(SideChainPanelTest, WithoutTheProductsProcessorBothPanelsShowUnboundContr
         EXPECT_EQ(knee.getSlider(2).getBounds(), juce::Rectangle<int>(420, 6, 140, 24));
         knee.getSlider(0).slider.setValue(knee.getSlider(0).slider.getMaximum(), juce::sendNotificationSync);
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    sorvane_test::flushMessages(20);
 }
 
 TEST(HeadphonesIcon, CupsAndHeadbandOnTheSquare)
