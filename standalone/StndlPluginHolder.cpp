@@ -218,9 +218,14 @@ void StndlPluginHolder::checkAudioDevice()
 {
     auto* device = deviceManager.getCurrentAudioDevice();
 
-    if (device != nullptr && (! device->isOpen() || ! device->isPlaying()))
+    // The device stopped by itself (the manager always has a callback running on it). A JACK
+    // device closes itself on JACK's own thread when the server goes away: it stops first and
+    // reports itself closed as the last step of that close, so it is not deleted before then.
+    const auto stoppedByItself = [](juce::AudioIODevice& d)
+    { return ! d.isOpen() || (! d.isPlaying() && d.getTypeName() != "JACK"); };
+
+    if (device != nullptr && stoppedByItself(*device))
     {
-        // The device stopped by itself (the manager always has a callback running on it).
         lostSetup = deviceManager.getAudioDeviceSetup();
         lostDeviceType = deviceManager.getCurrentAudioDeviceType();
         if (lostSetup.outputDeviceName.isEmpty())

@@ -310,6 +310,36 @@ TEST(StndlPluginHolder, ReopensADeviceThatWentAwayOnceItIsBack)
     EXPECT_EQ(compressorOf(holder).processCalls.load(), callsBefore + 1);
 }
 
+// A device that stops by itself is lost; a JACK device, which closes itself on JACK's own
+// thread when the server goes (stopping first), only once that close has finished: the
+// holder must not delete it while the other thread is still inside it.
+TEST(StndlPluginHolder, ADeviceThatStopsByItselfIsLostAJackDeviceOnlyOnceClosed)
+{
+    for (const bool jack : { false, true })
+    {
+        LogCapture log;
+        juce::PropertySet settings;
+        cmn::StndlPluginHolder holder(&settings);
+        auto* device = sorvane_test::openFakeDevice(holder.deviceManager, 256);
+        ASSERT_NE(device, nullptr);
+        if (jack)
+            device->setTypeName("JACK");
+
+        device->stop();
+        holder.checkAudioDevice();
+        EXPECT_EQ(holder.isAudioDeviceLost(), ! jack) << "jack " << jack;
+        EXPECT_EQ(holder.deviceManager.getCurrentAudioDevice() == device, jack) << "jack " << jack;
+
+        if (jack)
+        {
+            device->close();
+            holder.checkAudioDevice();
+            EXPECT_TRUE(holder.isAudioDeviceLost());
+            EXPECT_EQ(holder.deviceManager.getCurrentAudioDevice(), nullptr);
+        }
+    }
+}
+
 // A holder whose processor works between 44.1 and 192 kHz only.
 struct RateLimitedHolder : cmn::StndlPluginHolder
 {

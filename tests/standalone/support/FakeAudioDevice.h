@@ -43,6 +43,9 @@ public:
     // Rates the device offers.
     juce::Array<double> sampleRates { 44100.0, 48000.0 };
 
+    // Reports another type's name, to stand for a device of that type.
+    void setTypeName(const juce::String& name) { typeName = name; }
+
 private:
     int bufferSize;
     double rate = 48000.0;
