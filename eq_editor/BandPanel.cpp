@@ -1,7 +1,7 @@
 #include "eq_editor/BandPanel.h"
 #include "eq_editor/DisplayMaps.h"
 #include "engine/eq/BandResponse.h"
-#include "product/processor/band_params/BandParameters.h"
+#include "engine/eq/constants/BandParamIDs.h"
 
 #include <cmath>
 
@@ -10,7 +10,6 @@ namespace peq
 namespace
 {
 constexpr int bandPathCoordinates = 2412;
-const char* const bandParameterNames[] { "used", "powered", "type", "routing", "slope", "freq", "gain", "q" };
 const char* const viewParameterIDs[] { "selected_band_idx", "highlighted_band_idx" };
 
 bool matchesBand(float value, unsigned long band)

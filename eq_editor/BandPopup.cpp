@@ -1,7 +1,7 @@
 #include "eq_editor/BandPopup.h"
 #include "eq_editor/OverlayPanel.h"
+#include "engine/eq/constants/BandParamIDs.h"
 #include "engine/eq/constants/EqConstants.h"
-#include "product/processor/band_params/BandParameters.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "eq_editor/OverlayPanel.h"
 #include "eq_editor/BandPopup.h"
 #include "eq_editor/DisplayMaps.h"
+#include "engine/eq/constants/BandParamIDs.h"
 #include "engine/eq/constants/EqConstants.h"
-#include "product/processor/band_params/BandParameters.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "eq_editor/DisplayMaps.h"
 #include "eq_widgets/ApproximatelyEqual.h"
 #include "engine/eq/BandResponse.h"
-#include "product/processor/band_params/BandParameters.h"
+#include "engine/eq/constants/BandParamIDs.h"
 
 #include <cmath>
 

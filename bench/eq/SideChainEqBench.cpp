@@ -1,48 +1,22 @@
 // Cost of the side-chain equaliser per stereo frame with all three bands powered at their
 // steepest slope (96 dB/oct): a high pass, a plateau peak (16 sections) and a low pass.
 #include "engine/eq/ProEqController.h"
-#include "engine/eq/constants/EqViewParameters.h"
-#include "product/processor/band_params/BandParameters.h"
+#include "engine/eq/constants/BandParamIDs.h"
+#include "tests/engine/eq/EqTestTrees.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include "plugin_core/processor/NullAudioProcessor.h"
 
 namespace
 {
-juce::AudioProcessorValueTreeState::ParameterLayout bandLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (auto& p : createSideChainBandParameters())
-        layout.add(std::move(p));
-    return layout;
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout viewLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    auto params = peq::addEqPanelParameters();
-    for (auto& p : params)
-        layout.add(std::move(p));
-    return layout;
-}
-
-void setPlain(juce::AudioProcessorValueTreeState& tree, const std::string& id, float value)
-{
-    auto* p = tree.getParameter(juce::String(id));
-    p->setValueNotifyingHost(p->convertTo0to1(value));
-}
-
 void SideChainEqualiser(benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const double sampleRate = (double) state.range(0);
     const int blockSize = (int) state.range(1);
 
-    cmn::NullAudioProcessor bandOwner, viewOwner;
-    juce::AudioProcessorValueTreeState params { bandOwner, nullptr, "params", bandLayout() };
-    juce::AudioProcessorValueTreeState view { viewOwner, nullptr, "otherState", viewLayout() };
-    peq::ProEqController<float> controller { params, view };
+    EqTestTrees trees;
+    peq::ProEqController<float> controller { trees.params, trees.view };
     controller.writeStartingBands();
 
     const struct
@@ -52,11 +26,13 @@ void SideChainEqualiser(benchmark::State& state)
     } bands[] { { 4, 100.0f, 0.0f }, { 0, 700.0f, 9.0f }, { 2, 5000.0f, 0.0f } };
     for (unsigned long b = 0; b < 3; ++b)
     {
-        setPlain(params, makeBandParamID("type", b), (float) bands[b].type);
-        setPlain(params, makeBandParamID("slope", b), 6.0f);
-        setPlain(params, makeBandParamID("freq", b), bands[b].freq);
-        setPlain(params, makeBandParamID("gain", b), bands[b].gain);
-        setPlain(params, makeBandParamID("powered", b), 1.0f);
+        const auto set = [&](const char* name, float value)
+        { trees.setPlain(trees.params, juce::String(peq::makeBandParamID(name, b)), value); };
+        set("type", (float) bands[b].type);
+        set("slope", 6.0f);
+        set("freq", bands[b].freq);
+        set("gain", bands[b].gain);
+        set("powered", 1.0f);
     }
 
     auto& processor = *controller.processor;

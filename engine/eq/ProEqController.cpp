@@ -1,6 +1,6 @@
 #include "engine/eq/ProEqController.h"
+#include "engine/eq/constants/BandParamIDs.h"
 #include "engine/eq/constants/EqConstants.h"
-#include "product/processor/band_params/BandParameters.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/eq/ProEqProcessor.h"
+#include "engine/eq/constants/BandParamIDs.h"
 #include "engine/eq/constants/EqConstants.h"
-#include "product/processor/band_params/BandParameters.h"
 
 #include <cstring>
 
@@ -8,7 +8,6 @@ namespace peq
 {
 namespace
 {
-const char* const bandParameterNames[] { "used", "powered", "type", "slope", "freq", "gain", "q" };
 const char* const viewParameterIDs[] { "fft_in_on", "fft_out_on", "fft_side_on", "fft_speed",
                                        "fft_tilt", "conflict_on", "conflict_strength", "conflict_scale" };
 } // namespace
@@ -155,10 +154,10 @@ ProEqProcessor<SampleType>::ProEqProcessor(juce::AudioProcessorValueTreeState& p
     // writes its starting bands through the controller afterwards.
     filtersAttach = std::make_unique<FiltersAttach>(*this);
     filtersAttach->setListening(true);
-    static constexpr float defaults[] { 0.0f, 1.0f, 0.0f, 1.0f, 1000.0f, 0.0f, 0.707f };
     for (unsigned long band = 0; band < (unsigned long) numBands; ++band)
         for (size_t i = 0; i < std::size(bandParameterNames); ++i)
-            filtersAttach->parameterChanged(juce::String(makeBandParamID(bandParameterNames[i], band)), defaults[i]);
+            filtersAttach->parameterChanged(juce::String(makeBandParamID(bandParameterNames[i], band)),
+                                            bandParameterDefaults[i]);
 
     choreAttach = std::make_unique<ChoreAttach>(*this);
     choreAttach->setListening(true);

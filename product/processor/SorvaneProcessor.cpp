@@ -3,7 +3,6 @@
 #include "plugin_core/resources/EmbeddedResources.h"
 #include "product/editor/editor/SorvaneEditor.h"
 #include "product/processor/params/PluginParameters.h"
-#include "standalone/PluginFactory.h"
 
 SorvaneProcessor::SorvaneProcessor()
     : cmn::PluginProcessor(createPluginParameters)

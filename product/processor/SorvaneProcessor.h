@@ -96,3 +96,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorvaneProcessor)
 };
+
+// The application's processor factory: a new SorvaneProcessor, owned by the caller.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

@@ -12,6 +12,7 @@
 #include <JuceHeader.h>
 
 #include "controls/level/LevelFaderRange.h"
+#include "engine/eq/constants/BandParamIDs.h"
 #include "product/processor/band_params/BandParameters.h"
 #include "product/processor/params/PluginParameters.h"
 
@@ -83,7 +84,7 @@ void setStartingState(const ParamList& params)
     const double freqs[] = { 100.0, 700.0, 5000.0 };
     for (unsigned long band = 0; band < 3; ++band)
     {
-        auto id = [band](const char* name) { return juce::String(makeBandParamID(name, band)); };
+        auto id = [band](const char* name) { return juce::String(peq::makeBandParamID(name, band)); };
         setPlain(params, id("used"), true);
         setPlain(params, id("powered"), false);
         setPlain(params, id("type"), types[band]);
@@ -158,14 +159,14 @@ int main(int argc, char** argv)
                 const auto key = property.name.toString();
                 if (auto* bandObject = property.value.getDynamicObject())
                 {
-                    const int band = bandPrefixes[0] == key.toStdString()   ? 0
-                                   : bandPrefixes[1] == key.toStdString() ? 1
-                                   : bandPrefixes[2] == key.toStdString() ? 2
-                                                                          : -1;
+                    const int band = peq::bandPrefixes[0] == key.toStdString()   ? 0
+                                   : peq::bandPrefixes[1] == key.toStdString() ? 1
+                                   : peq::bandPrefixes[2] == key.toStdString() ? 2
+                                                                               : -1;
                     if (band < 0)
                         return fail(path + ": unknown band " + key);
                     for (const auto& bandValue : bandObject->getProperties())
-                        if (! setPlain(params, makeBandParamID(bandValue.name.toString().toStdString(), (unsigned long) band),
+                        if (! setPlain(params, peq::makeBandParamID(bandValue.name.toString().toStdString(), (unsigned long) band),
                                        bandValue.value))
                             return fail(path + ": bad band value " + key + "." + bandValue.name.toString());
                 }

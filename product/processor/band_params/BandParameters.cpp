@@ -1,31 +1,12 @@
 #include "product/processor/band_params/BandParameters.h"
+#include "engine/eq/constants/BandParamIDs.h"
 #include "engine/eq/constants/EqConstants.h"
 
 #include <algorithm>
 
-const std::array<std::string, 3> bandPrefixes { "SC_Lo", "SC_Mid", "SC_Hi" };
-
-std::string makeBandParamID(const std::string& name, unsigned long band)
-{
-    if (band > 2)
-        return {};
-    return bandPrefixes[band] + "_" + name;
-}
-
-std::pair<juce::String, int> splitBandParamID(const juce::String& id)
-{
-    for (int band = 0; band < 3; ++band)
-    {
-        const juce::String prefix(bandPrefixes[(size_t) band]);
-        if (id.contains(prefix))
-            return { id.replace(prefix + "_", juce::String()), band };
-    }
-    return { juce::String(), 0 };
-}
-
 std::string makeBandParamName(const std::string& name, unsigned long band)
 {
-    auto text = makeBandParamID(name, band);
+    auto text = peq::makeBandParamID(name, band);
     std::replace(text.begin(), text.end(), '_', ' ');
     return text;
 }
@@ -34,7 +15,7 @@ namespace
 {
 juce::ParameterID bandID(const char* name, unsigned long band)
 {
-    return { juce::String(makeBandParamID(name, band)), 1 };
+    return { juce::String(peq::makeBandParamID(name, band)), 1 };
 }
 
 juce::String bandName(const char* name, unsigned long band)

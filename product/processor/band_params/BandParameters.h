@@ -1,26 +1,13 @@
-// The side-chain bands' parameter IDs and factories. A band parameter is addressed as the band's
-// prefix ("SC_Lo", "SC_Mid", "SC_Hi"), "_" and a short name ("used", "powered", "type", "slope",
-// "freq", "gain", "q"), e.g. "SC_Mid_freq". The equaliser engine and editor address band
-// parameters only through makeBandParamID / splitBandParamID.
+// The side-chain bands' parameters and their factories, with IDs from the equaliser's band-ID
+// scheme (engine/eq/constants/BandParamIDs.h), e.g. "SC_Mid_freq".
 #pragma once
 
 #include <JuceHeader.h>
-#include <array>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-// Band prefixes indexed by band (0, 1, 2).
-extern const std::array<std::string, 3> bandPrefixes;
-
-// Prefix, "_" and name; empty for a band above 2.
-std::string makeBandParamID(const std::string& name, unsigned long band);
-
-// {short name, band} of a band parameter ID; {empty, 0} when the ID carries no band prefix.
-std::pair<juce::String, int> splitBandParamID(const juce::String& id);
-
-// The display name: makeBandParamID of the capitalised name with every "_" made a space.
+// The display name: peq::makeBandParamID of the capitalised name with every "_" made a space.
 std::string makeBandParamName(const std::string& name, unsigned long band);
 
 juce::AudioParameterBool* createBandUsedParam(unsigned long band, bool automatable, bool meta);

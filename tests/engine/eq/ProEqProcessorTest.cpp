@@ -37,7 +37,7 @@ struct Equaliser : EqTestTrees
 
     void powerBand(int band, int type, float freq, float gain, int slopeIndex)
     {
-        const auto id = [band](const char* name) { return juce::String(makeBandParamID(name, (unsigned long) band)); };
+        const auto id = [band](const char* name) { return juce::String(peq::makeBandParamID(name, (unsigned long) band)); };
         setPlain(params, id("used"), 1.0f);
         setPlain(params, id("powered"), 1.0f);
         setPlain(params, id("type"), (float) type);

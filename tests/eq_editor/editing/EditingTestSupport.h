@@ -123,9 +123,9 @@ struct OverlayFixture : ::testing::Test
     juce::UndoManager& undo() { return model.trees.undo; }
     juce::RangedAudioParameter& param(int band, const char* name)
     {
-        return *model.trees.params.getParameter(juce::String(makeBandParamID(name, (unsigned long) band)));
+        return *model.trees.params.getParameter(juce::String(peq::makeBandParamID(name, (unsigned long) band)));
     }
-    float plain(int band, const char* name) { return model.trees.plain(makeBandParamID(name, (unsigned long) band).c_str()); }
+    float plain(int band, const char* name) { return model.trees.plain(peq::makeBandParamID(name, (unsigned long) band).c_str()); }
 
     peq::Dragger& handle(int band) { return overlay->getBandLayer(band).getDragger(); }
     // Centre of a band's handle button in the overlay's (and window's) coordinates.

@@ -5,6 +5,7 @@
 
 #include "eq_editor/ProEqPanel.h"
 #include "eq_editor/VectorCanvas.h"
+#include "engine/eq/constants/BandParamIDs.h"
 #include "product/processor/band_params/BandParameters.h"
 #include "tests/engine/eq/EqTestTrees.h"
 #include "tests/eq_widgets/WidgetTestSupport.h"
@@ -19,9 +20,18 @@ namespace eqtest
 {
 using widgettest::productStyle;
 
+// The product's own band parameters, with their names, labels and automation flags.
+inline juce::AudioProcessorValueTreeState::ParameterLayout productBandLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (auto& p : createSideChainBandParameters())
+        layout.add(std::move(p));
+    return layout;
+}
+
 struct EqModel
 {
-    EqTestTrees trees;
+    EqTestTrees trees { productBandLayout() };
     peq::ProEqController<float> controller { trees.params, trees.view };
     std::unique_ptr<peq::UIBase> style = productStyle();
 
@@ -33,7 +43,7 @@ struct EqModel
 
     void setBand(int band, const char* name, float plainValue)
     {
-        trees.setPlain(trees.params, juce::String(makeBandParamID(name, (unsigned long) band)), plainValue);
+        trees.setPlain(trees.params, juce::String(peq::makeBandParamID(name, (unsigned long) band)), plainValue);
     }
 
     void setView(const char* id, float plainValue) { trees.setPlain(trees.view, id, plainValue); }

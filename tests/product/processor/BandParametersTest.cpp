@@ -1,37 +1,14 @@
-// The side-chain band-ID scheme and the 21 band parameters.
+// The product's 21 side-chain band parameters.
 #include "product/processor/band_params/BandParameters.h"
+#include "engine/eq/constants/BandParamIDs.h"
 
 #include <gtest/gtest.h>
 
-TEST(BandParameterIDs, AreBuiltAndSplitByBandPrefix)
+TEST(BandParameterNames, AreTheIDsWithSpaces)
 {
-    struct Case
-    {
-        const char* name;
-        unsigned long band;
-        const char* id;
-    };
-    const Case cases[] {
-        { "freq", 1, "SC_Mid_freq" }, { "q", 2, "SC_Hi_q" }, { "used", 0, "SC_Lo_used" }, { "gain", 3, "" },
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ(makeBandParamID(c.name, c.band), std::string(c.id));
-        if (c.band <= 2)
-        {
-            const auto [name, band] = splitBandParamID(c.id);
-            EXPECT_EQ(name, juce::String(c.name));
-            EXPECT_EQ(band, (int) c.band);
-        }
-    }
-
     EXPECT_EQ(makeBandParamName("Gain", 2), "SC Hi Gain");
     EXPECT_EQ(makeBandParamName("Used", 0), "SC Lo Used");
     EXPECT_EQ(makeBandParamName("Q", 5), "");
-
-    const auto [name, band] = splitBandParamID("threshold");
-    EXPECT_TRUE(name.isEmpty());
-    EXPECT_EQ(band, 0);
 }
 
 TEST(BandParameterList, HoldsSevenParametersPerBandInLayoutOrder)
@@ -39,7 +16,6 @@ TEST(BandParameterList, HoldsSevenParametersPerBandInLayoutOrder)
     const auto params = createSideChainBandParameters();
     ASSERT_EQ(params.size(), 21u);
 
-    const char* names[] { "used", "powered", "type", "slope", "freq", "gain", "q" };
     // Automatable flags by band: used never; powered, freq always; type, gain, q only the middle
     // band; slope only the outer bands.
     const bool automatable[3][7] { { false, true, false, true, true, false, false },
@@ -50,7 +26,9 @@ TEST(BandParameterList, HoldsSevenParametersPerBandInLayoutOrder)
         for (size_t i = 0; i < 7; ++i)
         {
             const auto& p = params[band * 7 + i];
-            EXPECT_EQ(p->getParameterID(), juce::String(makeBandParamID(names[i], band)));
+            // The equaliser applies these defaults before the tree tells it anything.
+            EXPECT_EQ(p->getParameterID(), juce::String(peq::makeBandParamID(peq::bandParameterNames[i], band)));
+            EXPECT_FLOAT_EQ(p->convertFrom0to1(p->getDefaultValue()), peq::bandParameterDefaults[i]) << p->getParameterID();
             EXPECT_EQ(p->isAutomatable(), automatable[band][i]) << p->getParameterID();
             EXPECT_FALSE(p->isMetaParameter());
             EXPECT_FALSE(p->getParameterID().contains("routing"));
