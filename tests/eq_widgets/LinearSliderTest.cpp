@@ -5,7 +5,7 @@
 
 using namespace widgettest;
 
-namespace
+namespace linear_slider_test
 {
 struct SliderFixture : ::testing::Test
 {
@@ -30,7 +30,8 @@ struct SliderFixture : ::testing::Test
         return slider.formatValueText(slider.slider);
     }
 };
-} // namespace
+} // namespace linear_slider_test
+using namespace linear_slider_test;
 
 TEST_F(SliderFixture, ValueTextInDecibelAndPlainModes)
 {

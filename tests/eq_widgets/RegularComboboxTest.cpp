@@ -5,7 +5,7 @@
 
 using namespace widgettest;
 
-namespace
+namespace regular_combobox_test
 {
 struct ComboFixture : ::testing::Test
 {
@@ -29,7 +29,8 @@ struct ComboFixture : ::testing::Test
         return nullptr;
     }
 };
-} // namespace
+} // namespace regular_combobox_test
+using namespace regular_combobox_test;
 
 TEST_F(ComboFixture, TextAndArrowGeometryFor200By24)
 {

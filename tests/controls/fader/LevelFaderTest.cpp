@@ -9,7 +9,7 @@ using cmn::HorzLevelFader;
 using cmn::LevelFader;
 using cmn::LevelMeasurer;
 
-namespace
+namespace level_fader_test
 {
 juce::AudioBuffer<float> block (int channels, float peak)
 {
@@ -60,7 +60,8 @@ int expectedLabelWidth (const juce::String& text)
     const auto& font = cmn::PluginLookAndFeel::getInstance()->boldFont;
     return juce::roundToInt (std::ceil (font.getStringWidthFloat (text)) * 1.25f);
 }
-} // namespace
+} // namespace level_fader_test
+using namespace level_fader_test;
 
 TEST (LevelFaderText, ValuesReadInDecibels)
 {

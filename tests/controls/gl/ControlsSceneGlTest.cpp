@@ -9,7 +9,7 @@
 
 using namespace controls_test;
 
-namespace
+namespace controls_scene_gl_test
 {
 // The controls of the editor together on one panel, as the knob panel, the side chain and the
 // status bar show them.
@@ -113,7 +113,8 @@ double meanDifference (const juce::Image& screen, const juce::Image& painted, ju
 class ControlsSceneOnGl : public ControlsGlFixture
 {
 };
-} // namespace
+} // namespace controls_scene_gl_test
+using namespace controls_scene_gl_test;
 
 TEST_F (ControlsSceneOnGl, KnobsSwitchesFadersAndMetersOnTheScreen)
 {

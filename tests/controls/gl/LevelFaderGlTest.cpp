@@ -4,12 +4,13 @@
 
 using namespace controls_test;
 
-namespace
+namespace level_fader_gl_test
 {
 class LevelFaderOnGl : public ControlsGlFixture
 {
 };
-} // namespace
+} // namespace level_fader_gl_test
+using namespace level_fader_gl_test;
 
 TEST_F (LevelFaderOnGl, BarsShowTheirLevelsOverTheBarColourWithTheClipLamp)
 {

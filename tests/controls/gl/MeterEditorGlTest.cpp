@@ -6,7 +6,7 @@
 using namespace controls_test;
 using meter_test::FakeMeterSource;
 
-namespace
+namespace meter_editor_gl_test
 {
 class MeterEditorOnGl : public ControlsGlFixture
 {
@@ -25,7 +25,8 @@ protected:
 };
 
 const juce::Colour base (0xff2d2d2d);
-} // namespace
+} // namespace meter_editor_gl_test
+using namespace meter_editor_gl_test;
 
 TEST_F (MeterEditorOnGl, LevelBarsDrawBandsAndTheOverIndicatorAtTheWarningLevel)
 {

@@ -6,7 +6,7 @@
 using mtr::MeterEditor;
 using meter_test::FakeMeterSource;
 
-namespace
+namespace meter_editor_test
 {
 // Editors on a renderer whose window never reaches the screen: the bars lay out and take
 // their values; nothing is drawn on the GPU.
@@ -32,7 +32,8 @@ std::vector<juce::Rectangle<int>> barBounds (const MeterEditor& e)
         out.push_back (b->getBounds());
     return out;
 }
-} // namespace
+} // namespace meter_editor_test
+using namespace meter_editor_test;
 
 TEST_F (MeterEditorTest, StartsWithoutBarsAndTheTimerRunning)
 {

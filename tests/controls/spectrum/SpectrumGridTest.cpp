@@ -146,8 +146,12 @@ TEST_F (DisplayFixture, SpectrumLayoutOfTheDefaultFlags)
 
     // Each octave between main lines is split once: the midpoints are 30 px or less from the next line.
     for (const auto& line : comp.freqLines)
+    {
         if (line.depth == 1)
+        {
             EXPECT_FLOAT_EQ (line.alpha, 0.3f * 0.55f);
+        }
+    }
 }
 
 TEST (SpectrumLabels, FrequencyLabelTexts)
@@ -242,7 +246,9 @@ TEST_F (DisplayFixture, GridRowsAreTheRowsCurvesUseForTheSameLevel)
         const auto row = (int) line.y;
         EXPECT_GT (image.getPixelAt (200, row).getGreen(), 0);
         if (line.dB > -96.0 && line.depth == 0)
+        {
             EXPECT_EQ (image.getPixelAt (200, row + 3).getGreen(), 0);
+        }
     }
 }
 

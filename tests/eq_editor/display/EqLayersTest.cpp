@@ -7,7 +7,7 @@
 
 using namespace eqtest;
 
-namespace
+namespace eq_layers_test
 {
 struct LayersFixture : PanelFixture
 {
@@ -22,7 +22,8 @@ std::vector<juce::Point<float>> pathPoints(const juce::Path& path)
             points.push_back({ it.x1, it.y1 });
     return points;
 }
-} // namespace
+} // namespace eq_layers_test
+using namespace eq_layers_test;
 
 TEST_F(LayersFixture, AnalyserLevelsMapZeroAndMinus72ToTheInsetLines)
 {

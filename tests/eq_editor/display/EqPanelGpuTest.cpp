@@ -11,7 +11,7 @@
 
 using namespace eqtest;
 
-namespace
+namespace eq_panel_gpu_test
 {
 bool near(juce::Colour a, juce::Colour b, int tolerance)
 {
@@ -40,7 +40,8 @@ protected:
 
     std::unique_ptr<peq::ProEqPanel> panel;
 };
-} // namespace
+} // namespace eq_panel_gpu_test
+using namespace eq_panel_gpu_test;
 
 TEST_F(EqPanelGpuTest, DrawsSpectraBandsAndSumOverTheSchemeBackground)
 {

@@ -10,7 +10,7 @@
 
 using namespace eqtest;
 
-namespace
+namespace eq_display_threads_test
 {
 struct ThreadsFixture : PanelFixture
 {
@@ -20,7 +20,8 @@ struct ThreadsFixture : PanelFixture
         return *panel;
     }
 };
-} // namespace
+} // namespace eq_display_threads_test
+using namespace eq_display_threads_test;
 
 TEST_F(ThreadsFixture, SumCalcFollowsBandChangesMadeOnTheMessageThread)
 {

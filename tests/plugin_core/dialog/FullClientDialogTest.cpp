@@ -9,7 +9,7 @@
 #include "plugin_core/processor/NullAudioProcessor.h"
 #include "tests/support/MessagePump.h"
 
-namespace
+namespace full_client_dialog_test
 {
 using cmn::FullClientDialog;
 
@@ -77,7 +77,8 @@ protected:
     cmn::NullAudioProcessor processor;
     std::unique_ptr<TestEditor> editor;
 };
-} // namespace
+} // namespace full_client_dialog_test
+using namespace full_client_dialog_test;
 
 //==============================================================================
 TEST_F(DialogTest, NullContentShowsNothing)

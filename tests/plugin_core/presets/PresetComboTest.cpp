@@ -2,7 +2,7 @@
 
 using namespace presettest;
 
-namespace
+namespace preset_combo_test
 {
 class PresetCombo : public PresetFixture
 {
@@ -21,7 +21,8 @@ juce::StringArray ticked(const juce::PopupMenu& menu, const juce::String& prefix
     }
     return out;
 }
-} // namespace
+} // namespace preset_combo_test
+using namespace preset_combo_test;
 
 TEST_F(PresetCombo, MenuTicksTheSelectedPresetAndEveryFolderOnTheWay)
 {

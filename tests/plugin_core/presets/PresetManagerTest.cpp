@@ -6,14 +6,15 @@
 
 using namespace presettest;
 
-namespace
+namespace preset_manager_test
 {
 class PresetManager : public PresetFixture
 {
 };
 
 const juce::String factoryUid { "{FAC70000-0000-0000-0000-000000000001}" };
-} // namespace
+} // namespace preset_manager_test
+using namespace preset_manager_test;
 
 TEST_F(PresetManager, MissingFolderIsCreatedOnceWithTheFactoryPresets)
 {

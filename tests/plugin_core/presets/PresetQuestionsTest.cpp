@@ -7,7 +7,7 @@
 using namespace presettest;
 using Manager = cmn::PluginPresetManager;
 
-namespace
+namespace preset_questions_test
 {
 class PresetQuestions : public PresetFixture
 {
@@ -36,7 +36,8 @@ protected:
 
     juce::File warmFile;
 };
-} // namespace
+} // namespace preset_questions_test
+using namespace preset_questions_test;
 
 TEST_F(PresetQuestions, ModifiedDefaultAsksForANewPresetThenLoadsTheChoice)
 {

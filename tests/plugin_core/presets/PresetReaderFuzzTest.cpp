@@ -4,7 +4,7 @@
 
 using namespace presettest;
 
-namespace
+namespace preset_reader_fuzz_test
 {
 class PresetReaderFuzz : public PresetFixture
 {
@@ -48,7 +48,8 @@ juce::String mutate(juce::Random& random, const juce::String& text)
     }
     return out;
 }
-} // namespace
+} // namespace preset_reader_fuzz_test
+using namespace preset_reader_fuzz_test;
 
 TEST_F(PresetReaderFuzz, MutatedPresetFilesNeverCrashOrProduceBadValues)
 {

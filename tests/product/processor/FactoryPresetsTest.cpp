@@ -2,7 +2,7 @@
 
 using namespace sorvane_test;
 
-namespace
+namespace factory_presets_test
 {
 struct PresetFolder : ::testing::Test
 {
@@ -15,7 +15,8 @@ struct PresetFolder : ::testing::Test
 
     int count(int what) const { return folder.findChildFiles(what, true, "*").size(); }
 };
-} // namespace
+} // namespace factory_presets_test
+using namespace factory_presets_test;
 
 TEST_F(PresetFolder, InstallCreatesTheFoldersAndPresets)
 {
