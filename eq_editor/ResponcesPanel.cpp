@@ -87,7 +87,7 @@ void ResponcesPanel::run()
 {
     while (! threadShouldExit())
     {
-        wait(passIntervalMs);
+        wait(passIntervalMs.load());
         if (threadShouldExit())
             return;
         if (runPass())

@@ -43,11 +43,22 @@ TEST_F(ComboFixture, TextAndArrowGeometryFor200By24)
     EXPECT_FALSE(self);
     EXPECT_FALSE(children);
 
-    const auto zone = peq::RegularCombobox::LookAndFeel::arrowZone({ 179, 0, 21, 24 }, 24);
-    EXPECT_NEAR(zone.getX(), 181.4f, 1e-4f);
-    EXPECT_NEAR(zone.getY(), 8.4f, 1e-4f);
-    EXPECT_NEAR(zone.getWidth(), 16.2f, 1e-4f);
-    EXPECT_NEAR(zone.getHeight(), 7.2f, 1e-4f);
+    // The arrow fills the button right of the text, 2.4 px in from its sides and 8.4 px from
+    // its top and bottom: a triangle with its top edge from (181.4, 8.4) to (197.6, 8.4) and its
+    // tip at (189.5, 15.6).
+    // The body's shading varies by a step or two from row to row.
+    const auto image = box.createComponentSnapshot(box.getLocalBounds(), true, 1.0f);
+    const auto arrow = image.getPixelAt(189, 11);
+    const auto distance = [&](juce::Point<int> p) {
+        const auto c = image.getPixelAt(p.x, p.y);
+        return juce::jmax(std::abs(c.getRed() - arrow.getRed()), std::abs(c.getGreen() - arrow.getGreen()),
+                          std::abs(c.getBlue() - arrow.getBlue()));
+    };
+    for (const auto inside : { juce::Point<int>(187, 10), juce::Point<int>(191, 10), juce::Point<int>(189, 13) })
+        EXPECT_LE(distance(inside), 3) << inside.toString();
+    for (const auto outside : { juce::Point<int>(182, 11), juce::Point<int>(197, 11), juce::Point<int>(189, 6),
+                                juce::Point<int>(189, 17), juce::Point<int>(175, 11) })
+        EXPECT_GT(distance(outside), 30) << outside.toString();
 }
 
 TEST_F(ComboFixture, ItemsMenuFontWheelAndMenuWidth)

@@ -164,6 +164,11 @@ TEST (ParamRotaryKnob, PaintsItsFrameOrAStandardSliderWithoutAnImage)
 
     const auto top = [&] { return knob.createComponentSnapshot ({ 0, 0, 40, 30 }).getPixelAt (20, 10); };
     EXPECT_EQ (top().getARGB(), strip_test::frameColour (126).getARGB());
+
+    // Under the mouse the frame fades to alpha 230, unless the knob is disabled.
+    hover (knob, { 20.0f, 10.0f });
+    ASSERT_TRUE (knob.slider->isMouseOverOrDragging());
+    expectFadedTo230 (top(), strip_test::frameColour (126));
     knob.setEnabled (false);
     EXPECT_EQ (top().getARGB(), strip_test::frameColour (126).getARGB()) << "a disabled knob is drawn at full alpha";
 

@@ -75,6 +75,11 @@ TEST (ParamSwitch, DisabledSwitchIgnoresClicksAndTooltipCoversTheButton)
     ParamSwitch sw (processor, power, solidStrip (2));
     sw.setSize (10, 10);
 
+    // Under the mouse the frame fades to alpha 230, unless the switch is disabled.
+    hover (sw, { 5.0f, 5.0f });
+    ASSERT_TRUE (sw.button->isOver());
+    expectFadedTo230 (juce::Colour (centre (sw)), strip_test::frameColour (0));
+
     sw.setEnabled (false);
     click (sw);
     EXPECT_EQ (power.getValue(), 0.0f);

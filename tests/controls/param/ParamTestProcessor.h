@@ -2,6 +2,7 @@
 // A processor with the kinds of parameter the knobs and switches are bound to: a linear one, a
 // skewed one and a two-state one; plus a record of every change gesture.
 #include <JuceHeader.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -71,5 +72,28 @@ inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce:
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                              &c, &c, now, p, now, clicks, false);
+}
+// Puts a control in a window of its own and moves the mouse onto it at a local position through
+// the window's peer, as the windowing system would: the mouse source then has the control under
+// it and hover state follows.
+inline void hover (juce::Component& c, juce::Point<float> p)
+{
+    if (c.getPeer() == nullptr)
+    {
+        c.setTopLeftPosition (0, 0);
+        c.addToDesktop (0);
+        c.setVisible (true);
+    }
+    c.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {},
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+// A frame drawn at alpha 230 over nothing (the snapshot stores it premultiplied: a step off).
+inline void expectFadedTo230 (juce::Colour drawn, juce::Colour frame)
+{
+    EXPECT_NEAR (drawn.getAlpha(), 230, 1) << "hovered";
+    EXPECT_NEAR (drawn.getRed(), frame.getRed(), 2);
+    EXPECT_NEAR (drawn.getGreen(), frame.getGreen(), 2);
+    EXPECT_NEAR (drawn.getBlue(), frame.getBlue(), 2);
 }
 } // namespace param_test

@@ -4,6 +4,8 @@
 #include "tests/product/editor/timeline/PathCompare.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -43,6 +45,33 @@ std::vector<double> levelsOf (const SpectrumComp& comp)
     for (const auto& line : comp.dbLines)
         levels.push_back (line.dB);
     return levels;
+}
+
+// Rows of the painted column at x that are not black, leaving out the rows next to level lines.
+int paintedRowsInColumn (SpectrumComp& comp, int x)
+{
+    const auto image = comp.createComponentSnapshot (comp.getLocalBounds(), false, 1.0f);
+    const auto area = comp.getPlotArea();
+    int painted = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        bool nearLevelLine = false;
+        for (const auto& line : comp.dbLines)
+            nearLevelLine = nearLevelLine || std::abs (line.y - (float) y) < 2.0f;
+        if (! nearLevelLine && image.getPixelAt (x, y).getGreen() > 0)
+            ++painted;
+    }
+    return painted;
+}
+
+// The x of the main frequency lines in the left half of the plot (clear of the corner labels).
+std::vector<int> mainFrequencyColumns (const SpectrumComp& comp)
+{
+    std::vector<int> columns;
+    for (const auto& line : comp.freqLines)
+        if (line.depth == 0 && line.x > (float) comp.getPlotArea().getX() && line.x < (float) comp.getPlotArea().getCentreX())
+            columns.push_back ((int) line.x);
+    return columns;
 }
 
 TEST_F (DisplayFixture, LevelGridOfAHundredPixelPlot)
@@ -97,7 +126,10 @@ TEST_F (DisplayFixture, LevelHistoryOnlyLayoutOfFlags35)
     EXPECT_TRUE (comp.showOutputLevel.load());
     EXPECT_NE (comp.inputLevel, nullptr);
     EXPECT_NE (comp.outputLevel, nullptr);
-    EXPECT_TRUE (comp.freqLines.isEmpty() || ! comp.showFreqGrid);
+    // No vertical grid line is painted.
+    ASSERT_FALSE (mainFrequencyColumns (comp).empty());
+    for (const auto x : mainFrequencyColumns (comp))
+        EXPECT_EQ (paintedRowsInColumn (comp, x), 0) << "x " << x;
 
     // The level labels take 24 px on the left; without frequency labels the display keeps the height.
     EXPECT_EQ (comp.getBounds(), juce::Rectangle<int> (24, 0, 376, 200));
@@ -144,13 +176,38 @@ TEST_F (DisplayFixture, SpectrumLayoutOfTheDefaultFlags)
     EXPECT_FLOAT_EQ (comp.freqLines.getFirst().x, (float) area.getX());
     EXPECT_NEAR (lastX, (float) area.getRight(), 1e-3f);
 
-    // Each octave between main lines is split once: the midpoints are 30 px or less from the next line.
-    for (const auto& line : comp.freqLines)
+    // The vertical lines are painted over the plot's height.
+    ASSERT_FALSE (mainFrequencyColumns (comp).empty());
+    for (const auto x : mainFrequencyColumns (comp))
+        EXPECT_GT (paintedRowsInColumn (comp, x), area.getHeight() / 2) << "x " << x;
+}
+
+TEST_F (DisplayFixture, OctavesAreSplitUntilEveryMidpointIsWithin30PxOfTheNextLine)
+{
+    // Plot widths of 394 and 994 px. At 394 px an octave is about 40 px wide: one split leaves its
+    // midpoint about 16 px short of the next line. At 994 px a midpoint would be 41 px short and
+    // the halves are split again.
+    auto& comp = open (6);
+    struct Case { int width, deepest; };
+    for (const auto& c : { Case { 400, 1 }, Case { 1000, 2 } })
     {
-        if (line.depth == 1)
+        SCOPED_TRACE (c.width);
+        comp.setSize (c.width, 180);
+        std::vector<SpectrumComp::FreqLine> lines (comp.freqLines.begin(), comp.freqLines.end());
+        std::sort (lines.begin(), lines.end(), [] (const auto& a, const auto& b) { return a.x < b.x; });
+
+        int deepest = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
         {
-            EXPECT_FLOAT_EQ (line.alpha, 0.3f * 0.55f);
+            deepest = std::max (deepest, lines[i].depth);
+            if (lines[i].depth == 0)
+                continue;
+            EXPECT_FLOAT_EQ (lines[i].alpha, 0.3f * std::pow (0.55f, (float) lines[i].depth));
+            ASSERT_LT (i + 1, lines.size());
+            EXPECT_LE (lines[i + 1].x - lines[i].x, 30.0f) << lines[i].freq << " Hz";
+            EXPECT_GT (lines[i + 1].x - lines[i].x, 0.0f);
         }
+        EXPECT_EQ (deepest, c.deepest);
     }
 }
 

@@ -48,8 +48,9 @@ TEST_F(AboutBox, GeometryOf400By400WithLogo)
     EXPECT_TRUE(box.isOpaque());
     EXPECT_EQ(lastImage.getPixelAt(2, 2).getARGB(), 0xff0e1621u);
 
-    EXPECT_EQ(box.getVersionText(),
-              "ver. 2.3.0(" + juce::String(juce::AudioProcessor::getWrapperTypeDescription(processor->wrapperType)) + ")");
+    // The tests' processor is made outside any plug-in wrapper, and the version line says so.
+    ASSERT_EQ(processor->wrapperType, juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_EQ(box.getVersionText(), "ver. 2.3.0(Undefined)");
     EXPECT_EQ(box.getMakerLink().getButtonText(), "Other software from Orvalis");
     EXPECT_EQ(box.getMakerLink().findColour(juce::HyperlinkButton::textColourId).getARGB(), 0xff4b7facu);
     EXPECT_TRUE(box.getMakerLink().getTooltip().isEmpty());

@@ -145,9 +145,23 @@ TEST_F(StatusBarTest, HostShowsAndHidesTheToolbarsInputMutedIndicator)
     cmn::host::showInputMutedIndicator(&e, false);
     EXPECT_FALSE(button.isVisible());
 
+    // Other editors (and none) are left alone, and so is the framework editor's indicator.
     juce::GenericAudioProcessorEditor generic(*processor);
+    generic.setSize(400, 300);
     EXPECT_FALSE(cmn::host::isFrameworkEditor(&generic));
+    const auto layoutOf = [](juce::Component& c) {
+        juce::StringArray layout;
+        for (auto* child : c.getChildren())
+            layout.add(child->getBounds().toString() + (child->isVisible() ? " shown" : " hidden"));
+        return layout;
+    };
+    const auto before = layoutOf(generic);
+    ASSERT_FALSE(before.isEmpty());
     cmn::host::showInputMutedIndicator(&generic, true);
+    cmn::host::showInputMutedIndicator(nullptr, true);
+    EXPECT_EQ(layoutOf(generic), before);
+    EXPECT_EQ(generic.getBounds(), Rect(0, 0, 400, 300));
+    EXPECT_FALSE(button.isVisible());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "plugin_core/presets/AskUserAboutDelete.h"
 #include "plugin_core/resources/FrameworkKeys.h"
+#include "tests/editor_frame/images/IconPixels.h"
 
 namespace frametest
 {
@@ -99,6 +100,33 @@ TEST_F(Toolbar, TooltipsAndIconColours)
     EXPECT_EQ(t.getInputMutedButton().getTooltip(), "Audio input is muted to avoid feedback loop...");
     EXPECT_EQ(t.getHelpButton().getTooltip(), "Online help");
     EXPECT_TRUE(t.getMenuButton().getTooltip().isEmpty());
+
+    // Icons are drawn in the palette's dim text colour, near white under the mouse and in the
+    // highlight colour while on; the input-muted notice is white in every state.
+    using icon_pixels::drawnColour;
+    struct Case
+    {
+        juce::DrawableButton& button;
+        juce::uint32 normal, over, on;
+    };
+    const Case cases[] = {
+        { t.getMenuButton(), 0xff708499, 0xfffcfcfc, 0xff6ab2f2 },
+        { t.getUndoButton(), 0xff708499, 0xfffcfcfc, 0xff6ab2f2 },
+        { t.getAButton(), 0xff708499, 0xfffcfcfc, 0xff6ab2f2 },
+        { t.getHelpButton(), 0xff708499, 0xfffcfcfc, 0xff6ab2f2 },
+        { t.getInputMutedButton(), 0xffffffff, 0xffffffff, 0xffffffff },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button.getTooltip());
+        const bool wasOn = c.button.getToggleState();
+        c.button.setToggleState(false, juce::dontSendNotification);
+        EXPECT_EQ(drawnColour(c.button.getNormalImage()), c.normal);
+        EXPECT_EQ(drawnColour(c.button.getOverImage()), c.over);
+        c.button.setToggleState(true, juce::dontSendNotification);
+        EXPECT_EQ(drawnColour(c.button.getNormalImage()), c.on);
+        c.button.setToggleState(wasOn, juce::dontSendNotification);
+    }
 }
 
 TEST_F(Toolbar, EnabledStatesFollowPresetAndUndoHistory)

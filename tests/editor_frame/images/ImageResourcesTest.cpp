@@ -1,31 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <map>
 
 #include "controls/look_and_feel/PluginLookAndFeel.h"
 #include "editor_frame/images/ImageResources.h"
 #include "editor_frame/images/ScaledImage.h"
+#include "tests/editor_frame/images/IconPixels.h"
 #include "plugin_core/resources/EmbeddedResources.h"
 #include "tests/support/MessagePump.h"
 
 namespace
 {
 
-// The colour most of the button's fully covered, opaque pixels have.
-juce::uint32 dominantOpaqueColour(const juce::Image& image)
-{
-    std::map<juce::uint32, int> counts;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (const auto c = image.getPixelAt(x, y); c.getAlpha() > 0x70)
-                ++counts[c.getARGB()];
-    juce::uint32 best = 0;
-    int bestCount = 0;
-    for (auto [colour, n] : counts)
-        if (n > bestCount)
-            best = colour, bestCount = n;
-    return best;
-}
+using icon_pixels::dominantOpaqueColour;
 
 juce::Image renderButton(juce::DrawableButton& button)
 {
@@ -70,19 +56,44 @@ TEST(ImageResources, IconButtonDrawsItsBlackShapesInTheStateColours)
 
 TEST(ImageResources, OnlyOpaqueBlackIsRecoloured)
 {
-    const juce::String svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 20 10">
-        <rect x="0" y="0" width="10" height="10" fill="#000000"/>
-        <rect x="10" y="0" width="10" height="10" fill="#ff0000"/></svg>)";
-    auto drawable = cmn::createSvgDrawable(svg.toRawUTF8(), svg.getNumBytesAsUTF8());
-    ASSERT_NE(drawable, nullptr);
-    drawable->replaceColour(juce::Colours::black, juce::Colour(0xff708499));
-    juce::Image image(juce::Image::ARGB, 20, 10, true);
+    // The autumn artwork has no opaque black (its darkest parts are a dark brown and a black
+    // shadow at 35 % opacity): its buttons draw it exactly as a button with the plain artwork
+    // does, in the plain and the hovered state. The undo icon, all opaque black, takes the
+    // colours.
+    const juce::Colour normal(0xff00ff00), over(0xff0000ff);
+    auto artwork = cmn::createSvgButton(cmn::resid::autumnArtwork, normal, over, over, over, over);
+    auto undo = cmn::createSvgButton(cmn::resid::toolbarUndo, normal, over, over, over, over);
+    juce::DrawableButton reference({}, juce::DrawableButton::ImageFitted);
+    reference.setEdgeIndent(3);
+    const auto plainArtwork = cmn::loadSvgResource(cmn::resid::autumnArtwork);
+    ASSERT_NE(plainArtwork, nullptr);
+    reference.setImages(plainArtwork.get());
+
+    juce::LookAndFeel_V4 plain;
+    for (auto* button : { artwork.get(), undo.get(), &reference })
     {
-        juce::Graphics g(image);
-        drawable->drawWithin(g, { 0.0f, 0.0f, 20.0f, 10.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
+        button->setSize(100, 100);
+        button->setLookAndFeel(&plain);
+        button->setColour(juce::DrawableButton::backgroundColourId, juce::Colours::transparentBlack);
     }
-    EXPECT_EQ(image.getPixelAt(5, 5).getARGB(), 0xff708499u);
-    EXPECT_EQ(image.getPixelAt(15, 5).getARGB(), 0xffff0000u);
+    const auto expected = renderButton(reference);
+
+    for (const auto state : { juce::Button::buttonNormal, juce::Button::buttonOver })
+    {
+        SCOPED_TRACE(state);
+        artwork->setState(state);
+        const auto image = renderButton(*artwork);
+        int differing = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                differing += image.getPixelAt(x, y) != expected.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+
+        undo->setState(state);
+        EXPECT_EQ(dominantOpaqueColour(renderButton(*undo)), (state == juce::Button::buttonOver ? over : normal).getARGB());
+    }
+    for (auto* button : { artwork.get(), undo.get(), &reference })
+        button->setLookAndFeel(nullptr);
 }
 
 TEST(ImageResources, DocumentsThatAreNotSvgGiveNoDrawable)

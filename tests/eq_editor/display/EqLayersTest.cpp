@@ -251,6 +251,12 @@ TEST_F(LayersFixture, SummedCurveIsTheSumOfTheBandLevels)
 
 TEST_F(LayersFixture, AFrequencyChangeIsDrawnByTheNextPass)
 {
+    // "sum_calc" runs no pass of its own accord here: only the wake-ups bring the curves.
+    struct LongPassInterval
+    {
+        LongPassInterval() { peq::ResponcesPanel::passIntervalMs = 600000; }
+        ~LongPassInterval() { peq::ResponcesPanel::passIntervalMs = 1000 / 25; }
+    } longInterval;
     makePanel();
     model.setBand(1, "powered", 1.0f);
     model.setBand(1, "gain", 9.0f);

@@ -46,7 +46,14 @@ TEST_F(Popup, ShowsTheControlsTheBandOffers)
         EXPECT_EQ(popup.getSlopeSelector() != nullptr, c.slopeSelector) << c.band;
         EXPECT_FLOAT_EQ(popup.getAlpha(), 0.8f);
         EXPECT_FALSE(popup.getBounds().isEmpty());
-        EXPECT_TRUE(overlay->getLocalBounds().contains(popup.getBounds().withHeight(1)) || popup.getX() >= 0);
+        // Within the overlay's width, a base size above or below its handle.
+        const auto& button = handle(c.band).button;
+        const auto beside = overlay->getLocalArea(&button, button.getLocalBounds());
+        EXPECT_GE(popup.getX(), 0) << c.band;
+        EXPECT_LE(popup.getRight(), overlay->getWidth()) << c.band;
+        EXPECT_TRUE(std::abs(popup.getY() - (beside.getBottom() + base)) <= 1
+                    || std::abs(popup.getBottom() - (beside.getY() - base)) <= 1)
+            << c.band << ": " << popup.getBounds().toString() << " beside " << beside.toString();
     }
 
     // The selectors show the band's choice; the power button its switch.

@@ -9,6 +9,7 @@
 #include "tests/support/MessagePump.h"
 
 #include <JuceHeader.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace edittest
@@ -27,6 +28,9 @@ struct Mouse
 {
     juce::Component& window;
     juce::int64 time = juce::Time::currentTimeMillis();
+    // Runs after each event of a drag: the fixture flushes the parameter tree there, so the undo
+    // history records each step where it lands, as the tree's own timer may.
+    std::function<void()> afterDragStep = nullptr;
 
     using Source = juce::MouseInputSource::InputSourceType;
 
@@ -43,11 +47,20 @@ struct Mouse
     // Press at `from`, drag through the steps to `to`, release there.
     void drag(juce::Point<float> from, juce::Point<float> to, int steps = 8)
     {
+        const auto step = [this] {
+            if (afterDragStep != nullptr)
+                afterDragStep();
+        };
         move(from);
         send(from, left());
+        step();
         for (int i = 1; i <= steps; ++i)
+        {
             send(from + (to - from) * ((float) i / (float) steps), left());
+            step();
+        }
         send(to, {});
+        step();
     }
 
     void click(juce::Point<float> at)
@@ -96,6 +109,7 @@ struct OverlayFixture : ::testing::Test
 
     void SetUp() override
     {
+        mouse.afterDragStep = [this] { model.trees.params.copyState(); };
         window.setBounds(0, 0, width, height);
         window.addToDesktop(0);
         window.setVisible(true);

@@ -1,6 +1,8 @@
-// The display's readers against a processor that replaces and stops its analysers while audio
-// runs: no reader may touch a deleted analyser (run under ThreadSanitizer and AddressSanitizer).
+// The display's render pass against a processor that replaces and stops its analysers while
+// audio runs: the pass may not touch a deleted analyser (run under ThreadSanitizer and
+// AddressSanitizer).
 #include "tests/controls/spectrum/SpectrumTestSupport.h"
+#include "tests/gpu/render/GpuTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,39 +11,29 @@
 
 namespace
 {
-TEST (AnalyserReplacement, DisplayReadersKeepTheirAnalyserWhileTheProcessorReplacesIt)
+using ReplacementFixture = gputest::GpuFixture;
+
+TEST_F (ReplacementFixture, TheRenderPassKeepsItsAnalysersWhileTheProcessorReplacesThem)
 {
-    auto processor = spectrum_test::makeProcessor (35);
+    // Both analysers, with spectra and level timelines: the pass reads each of them.
+    auto processor = spectrum_test::makeProcessor (1 | 2 | 4 | 32);
+    openWindow (320, 140);
+    auto comp = std::make_unique<cmn::SpectrumComp> (*manager, *processor);
+    ASSERT_TRUE (comp->showInputSpectrum && comp->showOutputSpectrum);
+    ASSERT_NE (comp->inputLevel, nullptr);
+    ASSERT_NE (comp->outputLevel, nullptr);
 
-    juce::Component top;
-    juce::Render3DManager renderer (top);
-    cmn::SpectrumPanel panel (spectrum_test::unusedEditor(), renderer, *processor);
-    panel.setSize (300, 120);
-    auto& comp = *panel.comp;
-    ASSERT_NE (comp.inputLevel, nullptr);
-    ASSERT_NE (comp.outputLevel, nullptr);
-
-    std::atomic<bool> stop { false };
-    std::atomic<int> reads { 0 }, blocks { 0 };
-
-    // What a render pass does with the analysers: takes the new-data flags and samples the
-    // level timelines, under the render lock.
-    std::thread render ([&]
+    // The overlay runs at the end of each of the display's render passes.
+    std::atomic<int> passes { 0 };
     {
-        double t = 1.0;
-        while (! stop)
-        {
-            const juce::ScopedLock sl (comp.renderLock);
-            if (auto a = processor->getInputAnalyser())
-                a->newData.exchange (false);
-            if (auto a = processor->getOutputAnalyser())
-                a->newData.exchange (false);
-            comp.inputLevel->updatePath (t);
-            comp.outputLevel->updatePath (t);
-            t += 0.004;
-            ++reads;
-        }
-    });
+        const juce::ScopedLock sl (comp->callbackLock);
+        comp->renderOverlay = [&] (cmn::SpectrumComp&, juce::NanoVGGraphicsContext&, const juce::Rectangle<int>&) { ++passes; };
+    }
+    comp->setBounds (0, 0, 300, 120);
+    top->addAndMakeVisible (*comp);
+
+    std::atomic<bool> stop { false }, replaced { false };
+    std::atomic<int> blocks { 0 };
 
     std::thread audio ([&]
     {
@@ -54,25 +46,41 @@ TEST (AnalyserReplacement, DisplayReadersKeepTheirAnalyserWhileTheProcessorRepla
         }
     });
 
-    for (int i = 0; i < 42; ++i)  // ends with analysers in place
+    // The analysers are replaced off the message thread, as a device start's preparation does,
+    // with render passes in between (the message thread pumps for them below).
+    std::thread replacer ([&]
     {
-        if (i % 4 == 3)
-            processor->stopAnalysers();
-        else
-            processor->startAnalysers (false);
-    }
+        for (int i = 0; i < 42; ++i)  // ends with analysers in place
+        {
+            if (i % 4 == 3)
+                processor->stopAnalysers();
+            else
+                processor->startAnalysers (false);
 
-    // Let both threads run against the final analysers too.
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while ((reads < 50 || blocks < 50) && juce::Time::getMillisecondCounter() < end)
-        std::this_thread::yield();
+            const auto seen = passes.load();
+            const auto end = juce::Time::getMillisecondCounter() + 2000;
+            while (passes.load() == seen && juce::Time::getMillisecondCounter() < end && ! stop)
+                std::this_thread::yield();
+        }
+        replaced = true;
+    });
+
+    // Let the pass and the audio run against the final analysers too.
+    int passesAtEnd = 0;
+    EXPECT_TRUE (gputest::pumpUntil ([&]
+    {
+        if (! replaced)
+            passesAtEnd = passes.load();
+        return replaced && passes.load() >= passesAtEnd + 5 && blocks.load() >= 50;
+    }, 60000));
 
     stop = true;
-    render.join();
+    replacer.join();
     audio.join();
-    EXPECT_GE (reads.load(), 50);
-    EXPECT_GE (blocks.load(), 50);
+    EXPECT_GE (passes.load(), 42);
     EXPECT_NE (processor->getInputAnalyser(), nullptr);
+
+    comp.reset();
     processor->stopAnalysers();
 }
 

@@ -107,9 +107,16 @@ TEST_F(EditorFixture, FrameGeometryExpandedAndCollapsed)
         EXPECT_EQ(f.buttons[i]->getConnectedEdgeFlags(), expectedEdges[i]) << i;
     }
 
-    // Collapsed: a joined column 40 px below the top, centred across the box.
+    // Collapsed: a joined column 40 px below the top, centred across the box. The box is as wide
+    // as the collapse button's longer text ("Collapse") with the 80 px of header beside it: at
+    // the bold font that is more than the toggle column's 120 px and the 4 px shadow.
     f.setCollapsed(true);
-    EXPECT_EQ(f.getWidth(), juce::jmax(f.getCollapsedWidth() + 4, cmn::PluginControlPanelFrame::widestButtonText() + 80));
+    const auto& bold = cmn::PluginLookAndFeel::getInstance()->boldFont;
+    const int collapseText = (int) std::ceil(bold.getStringWidthFloat("Collapse"));
+    ASSERT_GT(collapseText, (int) std::ceil(bold.getStringWidthFloat("Expand")));
+    ASSERT_GT(collapseText + 80, 120 + 4);
+    ASSERT_GT(collapseText + 80, bw + 20 + 4);
+    EXPECT_EQ(f.getWidth(), collapseText + 80);
     EXPECT_EQ(f.getHeight(), 140 + 24);
     const int colX = (f.getWidth() - 4 - bw) / 2;
     const int columnEdges[] = { juce::Button::ConnectedOnBottom,

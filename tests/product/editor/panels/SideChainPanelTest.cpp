@@ -160,8 +160,7 @@ TEST_F(SideChainPanelTest, ClickOnAReadoutStripShowsAndClearsTheLevels)
     p.timerCallback();
     EXPECT_EQ(in.readoutText, "-12.3");
     EXPECT_EQ(out.readoutText, "-30.1");
-    EXPECT_EQ(gr.readoutText, SideChainPanel::readoutTextFor(-0.04f));
-    EXPECT_EQ(gr.readoutText.fromFirstOccurrenceOf(".", false, false).length(), 1);
+    EXPECT_EQ(gr.readoutText, "-0.0") << "a level just below 0 dB keeps its sign";
 
     // The next click on any strip stops and clears them at once.
     click(p, { 141, 14 });

@@ -112,10 +112,15 @@ TEST_F (PlotRenderFixture, DestroyedWhileTheRenderThreadDraws)
     startSignal();
     const auto before = plot->grTimeline->lastUpdateMs;
     ASSERT_TRUE (gputest::pumpUntil ([&] { return plot->grTimeline->lastUpdateMs > before; }));
-    freshFrame (3);
+
+    // The display covers its area; once it is gone the renderer only clears the frame there (to
+    // dark grey), and passes go on.
+    const juce::Point<int> inside (24 + 150, 100);
+    const auto cleared = juce::Colours::darkgrey.getARGB();
+    EXPECT_NE (freshFrame (3).getPixelAt (inside.x, inside.y).getARGB(), cleared);
 
     plot.reset();
-    freshFrame (4);
+    EXPECT_EQ (freshFrame (4).getPixelAt (inside.x, inside.y).getARGB(), cleared);
 }
 
 TEST_F (PlotRenderFixture, PictureOfThePlotWithARunningSignal)

@@ -75,9 +75,6 @@ TEST_F (PlotFixture, SetsUpTheDisplayForLevelCurvesAndOverlays)
     // The gain-reduction timeline follows the display's area.
     ASSERT_NE (plot->grTimeline, nullptr);
     EXPECT_EQ (plot->grTimeline->getHistorySize(), display().getPlotArea().getWidth());
-
-    // Without the processor's level history the display has nothing to draw but the overlays.
-    plot.reset();
 }
 
 TEST_F (PlotFixture, ShowPlotsBitsSwitchTheLevelCurves)
@@ -203,12 +200,76 @@ TEST_F (PlotFixture, ThresholdMarksMeetTheGridAtTheirLevel)
     const auto column = area.getX() + (int) (gridRow - (float) area.getY());
     EXPECT_GT (brightness (column, area.getY() + 2), 0.25f);
 
-    // The transfer curve crosses the 0 dB grid row at 0 dB in and out when the ratio is 1.
+    // The transfer curve crosses the 0 dB grid row at 0 dB in (12 px right of the area's left
+    // edge) when the ratio is 1.
     setParameter ("ratio", 1.0f);
     paintDisplay();
     const auto points = sorvane_test::polylinePoints (plot->curvePath);
     EXPECT_FLOAT_EQ (points.getFirst().y, display().dbLines.getFirst().y);  // +12 dB row
-    EXPECT_FLOAT_EQ ((12.0f - 0.0f) * 1.0f + (float) area.getY(), display().zeroDbY);
+    const auto zeroIn = (float) area.getX() + 12.0f;
+    int crossings = 0;
+    for (int i = 1; i < points.size(); ++i)
+    {
+        const auto a = points[i - 1], b = points[i];
+        if (a.x <= zeroIn && b.x >= zeroIn)
+        {
+            ++crossings;
+            EXPECT_NEAR (a.y + (b.y - a.y) * (zeroIn - a.x) / (b.x - a.x), display().zeroDbY, 1e-3f);
+        }
+    }
+    EXPECT_EQ (crossings, 1);
+}
+
+TEST_F (PlotFixture, VerticalGridZeroDbLineAndThresholdLabel)
+{
+    // Plot area (3, 3, 300, 108): one pixel per dB, +12 dB in at x = 3, 0 dB in at x = 15.
+    open (15);
+    const auto area = display().getPlotArea();
+    ASSERT_EQ (area, juce::Rectangle<int> (3, 3, 300, 108));
+    display().addDbLine (3, -6.0, 0.5f);
+    display().addDbLine (3, -3.0, 0.5f);
+
+    for (const float t : { -30.0f, -50.0f })
+    {
+        SCOPED_TRACE (t);
+        setParameter ("threshold", t);
+        const auto image = paintDisplay();
+        const auto red = [&] (int x, int y) { return image.getPixelAt (x, y).getRed(); };
+
+        // A faint column at the input level of each even grid level, none at odd ones; row 53
+        // (-38 dB out) is clear of the grid rows, the threshold and the curve.
+        struct Column { int x; bool drawn; };
+        for (const auto c : { Column { 21, true }, Column { 18, false }, Column { 39, true }, Column { 63, true },
+                              Column { 87, true }, Column { 111, true }, Column { 41, false }, Column { 150, false } })
+        {
+            EXPECT_EQ (red (c.x, 53) > 0, c.drawn) << "column " << c.x;
+            if (c.drawn)
+                EXPECT_LT (red (c.x, 53), 40) << "column " << c.x;
+        }
+
+        // The 0 dB input line is dashed, 7.5 px on and 7.5 px off from the area's top; column 14
+        // carries only the dashed line.
+        for (const int y : { 7, 36, 51 })
+            EXPECT_GT (red (14, y), 0) << "on at row " << y;
+        for (const int y : { 29, 59 })
+            EXPECT_EQ (red (14, y), 0) << "off at row " << y;
+
+        // The threshold's label: its text's pixels (the only bright grey ones right of the
+        // vertical threshold line in the lowest rows, between the grid rows of -72 and -96 dB) are
+        // centred under the top of the 40 x 20 box 10 px right of that line.
+        const auto tx = (float) area.getX() + 12.0f - t + 0.75f;
+        juce::Rectangle<int> text;
+        for (int y = area.getBottom() - 22; y < area.getBottom(); ++y)
+            for (int x = (int) tx + 3; x < area.getRight(); ++x)
+                if (red (x, y) > 50)
+                    text = text.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : text.getUnion ({ x, y, 1, 1 });
+        ASSERT_FALSE (text.isEmpty());
+        const auto width = juce::Font (14.0f).getStringWidthFloat (SorvanePlotPanel::thresholdLabel (t));
+        EXPECT_NEAR ((float) text.getWidth(), width, 3.0f);
+        EXPECT_NEAR ((float) text.getCentreX(), tx + 30.0f, 2.0f);
+        EXPECT_GE (text.getY(), area.getBottom() - 20);
+        EXPECT_LE (text.getY(), area.getBottom() - 20 + 6);
+    }
 }
 
 TEST_F (PlotFixture, BitThreeClearLeavesOnlyTheHorizontalThresholdLine)
