@@ -113,9 +113,10 @@ TEST_F (PlotRenderFixture, DestroyedWhileTheRenderThreadDraws)
     const auto before = plot->grTimeline->lastUpdateMs;
     ASSERT_TRUE (gputest::pumpUntil ([&] { return plot->grTimeline->lastUpdateMs > before; }));
 
-    // The display covers its area; once it is gone the renderer only clears the frame there (to
-    // dark grey), and passes go on.
-    const juce::Point<int> inside (24 + 150, 100);
+    // The display fills its area with its background (here in its margin above the plot, where
+    // no curve reaches); once it is gone the renderer only clears the frame there (to dark grey),
+    // and passes go on.
+    const juce::Point<int> inside (24 + 150, 1);
     const auto cleared = juce::Colours::darkgrey.getARGB();
     EXPECT_NE (freshFrame (3).getPixelAt (inside.x, inside.y).getARGB(), cleared);
 

@@ -244,7 +244,9 @@ TEST_F (PlotFixture, VerticalGridZeroDbLineAndThresholdLabel)
         {
             EXPECT_EQ (red (c.x, 53) > 0, c.drawn) << "column " << c.x;
             if (c.drawn)
+            {
                 EXPECT_LT (red (c.x, 53), 40) << "column " << c.x;
+            }
         }
 
         // The 0 dB input line is dashed, 7.5 px on and 7.5 px off from the area's top; column 14
