@@ -56,8 +56,11 @@ private:
             const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0)
             {
+                // Only a pipe counts: the code under test may have put a file in its place.
+                struct stat info {};
+                if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
+                    ++rescues;
                 ::close(fd);
-                ++rescues;
             }
             wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping; });
         }
