@@ -28,7 +28,8 @@ bool tickSubmenu(int selectedId, juce::PopupMenu& menu)
 juce::String singleLineText(const juce::String& text)
 {
     // Control characters and the Unicode line and paragraph separators all break lines.
-    const auto breaksLine = [](juce::juce_wchar c) { return c < 0x20 || c == 0x7f || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    const auto breaksLine = [](juce::juce_wchar c)
+    { return c < 0x20 || c == 0x7f || c == 0x85 || c == 0x2028 || c == 0x2029; };
 
     juce::String result;
     juce::String blanks;

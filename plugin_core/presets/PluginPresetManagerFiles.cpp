@@ -254,9 +254,9 @@ void PluginPresetManager::filesDropped(const juce::StringArray& paths)
     }
 
     if (! unreadable.isEmpty() && PresetFileDialogs::showWarning)
-        PresetFileDialogs::showWarning("Import failed", "These files could not be read as presets and were not "
-                                                        "imported:\n"
-                                                            + unreadable.joinIntoString("\n"));
+        PresetFileDialogs::showWarning("Import failed",
+                                       "These files could not be read as presets and were not imported:\n"
+                                           + unreadable.joinIntoString("\n"));
 }
 
 void PluginPresetManager::askPresetName(juce::WeakReference<PluginPresetManager> managerRef,

@@ -139,8 +139,8 @@ PresetSaveTarget resolvePresetSaveTarget(const juce::File& userFolder, const juc
         return target;
     }
 
-    target.problem = "The name '" + typedName.trim() + "' would leave the User preset folder. Folder names \".\" and \"..\" are "
-                     "not allowed.";
+    target.problem = "The name '" + typedName.trim()
+                   + "' would leave the User preset folder. Folder names \".\" and \"..\" are not allowed.";
 
     for (const auto& token : tokens)
     {

@@ -104,7 +104,8 @@ TEST_F(PresetCombo, ModifiedMarkIsDrawnLeftOfTheText)
 TEST_F(PresetCombo, NamesAreShownOnOneLineAndLongOnesStopBeforeTheArrow)
 {
     const juce::String longName = "A very long preset name " + juce::String::repeatedString("that goes on ", 12);
-    writePreset(presetFolder().getChildFile("a.ovsv_preset"), presetAttributes("Line one\nLine two\r\n\tthree ", "{a}"));
+    writePreset(presetFolder().getChildFile("a.ovsv_preset"),
+                presetAttributes("Line one\nLine two\r\n\tthree ", "{a}"));
     writePreset(presetFolder().getChildFile("b.ovsv_preset"), presetAttributes(longName, "{b}"));
     writePreset(presetFolder().getChildFile("Folder\nName/c.ovsv_preset"), presetAttributes("C", "{c}"));
     makeManager();
@@ -118,7 +119,8 @@ TEST_F(PresetCombo, NamesAreShownOnOneLineAndLongOnesStopBeforeTheArrow)
 
     // Menu rows are no wider than the cap however long the name; the text is cut when drawn.
     auto* laf = cmn::PluginLookAndFeel::getInstance();
-    ASSERT_GT(laf->getPopupMenuFont().getStringWidthFloat(longName), (float) cmn::PluginLookAndFeel::maxPopupMenuItemWidth);
+    ASSERT_GT(laf->getPopupMenuFont().getStringWidthFloat(longName),
+              (float) cmn::PluginLookAndFeel::maxPopupMenuItemWidth);
     int idealWidth = 0, idealHeight = 0;
     laf->getIdealPopupMenuItemSize(longName, false, 0, idealWidth, idealHeight);
     EXPECT_EQ(idealWidth, cmn::PluginLookAndFeel::maxPopupMenuItemWidth);

@@ -399,7 +399,8 @@ TEST_F(PresetFiles, DroppedFilesThatGiveNoPresetAreNotImportedAndNamedInAWarning
                             pipe.getFullPathName(), good.getFullPathName() });
 
     EXPECT_FALSE(watchdog.rescued()) << "the import waited on a pipe";
-    EXPECT_EQ(userFolder().findChildFiles(juce::File::findFiles, false), juce::Array<juce::File>({ userFolder().getChildFile("Good.ovsv_preset") }));
+    EXPECT_EQ(userFolder().findChildFiles(juce::File::findFiles, false),
+              juce::Array<juce::File>({ userFolder().getChildFile("Good.ovsv_preset") }));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("Import failed")) << warnings[0];
     for (const auto& bad : { deep, garbage, device, pipe })

@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, UnreadablePresetEntries, ::testing::Values(
     UnreadableEntry { "linkToAnEmptyDevice", [](const juce::File& f) { linkTo("/dev/null", f); } },
     UnreadableEntry { "danglingLink", [](const juce::File& f) { linkTo("/nonexistent/x.ovsv_preset", f); } },
     UnreadableEntry { "notXml", [](const juce::File& f) { f.replaceWithText("<not xml"); } },
-    UnreadableEntry { "truncated", [](const juce::File& f) { f.replaceWithText("<?xml version=\"1.0\"?>\n<OV_Sorvane threshold=\"0."); } },
+    UnreadableEntry { "truncated", [](const juce::File& f)
+    { f.replaceWithText("<?xml version=\"1.0\"?>\n<OV_Sorvane threshold=\"0."); } },
     UnreadableEntry { "binary", [](const juce::File& f)
     {
         const unsigned char bytes[] = { 0x89, 'P', 'N', 'G', 0xff, 0x00, 0x13, 0x37 };
