@@ -1,5 +1,6 @@
 #include "standalone/StndlSettingsFile.h"
 
+#include "plugin_core/processor/RegularFileReader.h"
 #include "plugin_core/processor/XmlDocumentLimits.h"
 
 #include <unistd.h>
@@ -29,6 +30,9 @@ StndlSettingsFile::~StndlSettingsFile()
 
 juce::String StndlSettingsFile::readProblemOf(const juce::File& file)
 {
+    // A pipe or a device would keep the reader waiting, and JUCE reads the file once more.
+    if (! isRegularFile(file))
+        return "it is not a regular file";
     if (file.getSize() == 0)
         return "the file is empty";
 

@@ -86,9 +86,12 @@ public:
                            const juce::Drawable* icon, const juce::Colour* textColour) override;
     void drawPopupMenuSectionHeader(juce::Graphics&, const juce::Rectangle<int>& area,
                                     const juce::String& sectionName) override;
+    // Rows are as wide as their text needs, up to maxPopupMenuItemWidth; a longer text is
+    // cut with an ellipsis when drawn.
     void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator,
                                    int standardMenuItemHeight, int& idealWidth,
                                    int& idealHeight) override;
+    static constexpr int maxPopupMenuItemWidth = 420;
     juce::Font getComboBoxFont(juce::ComboBox&) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu(juce::ComboBox&, juce::Label&) override;
 

@@ -157,8 +157,9 @@ void PluginLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectang
         g.strokePath(arrow, juce::PathStrokeType(2.0f));
     }
 
+    // One line, cut with an ellipsis when the row is narrower than the text.
     r.removeFromRight(3);
-    g.drawFittedText(text, r, juce::Justification::centredLeft, 1);
+    g.drawText(text, r, juce::Justification::centredLeft, true);
 
     if (shortcutKeyText.isNotEmpty())
     {
@@ -194,7 +195,7 @@ void PluginLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool
         font.setHeight((float) standardMenuItemHeight / 1.5f);
 
     idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt(1.5f * font.getHeight());
-    idealWidth = (int) std::ceil(font.getStringWidthFloat(text)) + 2 * idealHeight;
+    idealWidth = juce::jmin(maxPopupMenuItemWidth, (int) std::ceil(font.getStringWidthFloat(text)) + 2 * idealHeight);
 }
 
 //==============================================================================

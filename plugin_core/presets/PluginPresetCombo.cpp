@@ -25,6 +25,32 @@ bool tickSubmenu(int selectedId, juce::PopupMenu& menu)
 }
 } // namespace
 
+juce::String singleLineText(const juce::String& text)
+{
+    // Control characters and the Unicode line and paragraph separators all break lines.
+    const auto breaksLine = [](juce::juce_wchar c)
+    { return c < 0x20 || c == 0x7f || c == 0x85 || c == 0x2028 || c == 0x2029; };
+
+    juce::String result;
+    juce::String blanks;
+    bool blanksBreak = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == ' ' || breaksLine(c))
+        {
+            blanks << juce::String::charToString(c);
+            blanksBreak = blanksBreak || breaksLine(c);
+            continue;
+        }
+        // A run of blanks that broke the line becomes one blank; plain blanks stay as typed.
+        result << (blanksBreak ? juce::String(" ") : blanks) << juce::String::charToString(c);
+        blanks.clear();
+        blanksBreak = false;
+    }
+    return result.trim();
+}
+
 bool hasNonSeparatorItem(const juce::PopupMenu& menu)
 {
     for (juce::PopupMenu::MenuItemIterator it(menu, false); it.next();)
@@ -83,7 +109,9 @@ void PluginPresetCombo::paint(juce::Graphics& g)
         {
             g.setFont(laf->regularFont);
             g.setColour(laf->mainTextColour);
-            g.drawText(text, juce::Rectangle<int>(20, 0, w, h), juce::Justification::centredLeft, true);
+            // One line between the modified mark and the arrow, cut with an ellipsis.
+            g.drawText(singleLineText(text), juce::Rectangle<int>(20, 0, juce::jmax(0, w - 20 - arrowWidth), h),
+                       juce::Justification::centredLeft, true);
         }
     }
 

@@ -7,6 +7,10 @@
 namespace cmn
 {
 
+// `text` on one line: every run of blanks holding a line break or another control character
+// becomes one blank, other blanks stay, and none is left at either end.
+juce::String singleLineText(const juce::String& text);
+
 // Whether `menu` holds anything but separators (submenus count as items).
 bool hasNonSeparatorItem(const juce::PopupMenu& menu);
 
@@ -18,6 +22,9 @@ class PluginPresetCombo : public juce::ComboBox, public juce::ChangeBroadcaster
 {
 public:
     explicit PluginPresetCombo(juce::AudioProcessorEditor* editor);
+
+    // Width kept free of text at the right end, where the arrow is drawn.
+    static constexpr int arrowWidth = 30;
 
     // Sets the modified mark ("*" before the name) and repaints.
     void setModified(bool isModified);

@@ -99,8 +99,11 @@ PluginPresetManager::PluginPresetManager(PluginProcessor& p, PluginPresetCombo* 
         {
             comboSelectionInFlight = 0;
             if (auto* box = combo.getComponent())
+            {
                 loadPreset(box->getSelectedId());
-            sendChangeMessage();
+                // The toolbar listens to the combo and refreshes its buttons for the new preset.
+                box->sendChangeMessage();
+            }
         };
         c->presetManager = this;
     }
@@ -214,6 +217,7 @@ void PluginPresetManager::rescanPresets()
     {
         juce::StringArray visited { canonicalPath(presetFolder) };
         scanFolder(tree, presetFolder, visited);
+        numberItems(tree, defaultItem);
     }
 
     if (auto* c = combo.getComponent())
@@ -272,21 +276,20 @@ void PluginPresetManager::scanFolder(juce::XmlElement& parent, const juce::File&
         }
         else if (entry.hasFileExtension(extension))
         {
-            ++itemCount;
-            std::unique_ptr<juce::XmlElement> item;
-            if (auto root = readPresetFile(entry))
+            // A file that gives no preset is left out rather than listed as one that would load
+            // nothing; the log says which file and why.
+            juce::String problem;
+            auto item = readPresetFile(entry, &problem);
+            if (item == nullptr)
             {
-                item = std::move(root);
-                item->setTagName(itemTagName(itemCount));
-            }
-            else
-            {
-                item = std::make_unique<juce::XmlElement>(itemTagName(itemCount));
+                juce::Logger::writeToLog("The preset file " + entry.getFullPathName() + " is not listed: " + problem
+                                         + ".");
+                continue;
             }
 
+            // Tag name and item id are given once the whole tree is sorted (numberItems).
             if (item->getStringAttribute(keys::uid).isEmpty())
                 item->setAttribute(keys::uid, makePresetUid(entry.getFullPathName()));
-            item->setAttribute(keys::itemId, itemCount);
             item->setAttribute(keys::presetFile, entry.getFullPathName());
             parent.addChildElement(item.release());
         }
@@ -301,6 +304,28 @@ void PluginPresetManager::scanFolder(juce::XmlElement& parent, const juce::File&
         parent.addChildElement(child);
 }
 
+void PluginPresetManager::numberItems(juce::XmlElement& parent, const juce::XmlElement* defaultItem)
+{
+    // The same walk as fillPresetMenu's, so ids rise in the order the combo and its menu show
+    // the items, and stepping to the id before or after is stepping through that list.
+    for (auto* child : elementChildren(parent))
+    {
+        if (child == defaultItem)
+            continue;
+
+        if (child->hasAttribute(keys::uid))
+        {
+            ++itemCount;
+            child->setTagName(itemTagName(itemCount));
+            child->setAttribute(keys::itemId, itemCount);
+        }
+        else
+        {
+            numberItems(*child, defaultItem);
+        }
+    }
+}
+
 bool PluginPresetManager::comparePresetNodes(const juce::XmlElement& a, const juce::XmlElement& b)
 {
     const bool aDefault = a.getStringAttribute(keys::uid) == keys::defaultPresetUid;
@@ -313,8 +338,9 @@ bool PluginPresetManager::comparePresetNodes(const juce::XmlElement& a, const ju
     if (aUser != bUser)
         return bUser;
 
-    const bool aChildren = hasChildElements(a);
-    const bool bChildren = hasChildElements(b);
+    // An item whose file holds child elements is still an item, not a folder.
+    const bool aChildren = ! a.hasAttribute(keys::uid) && hasChildElements(a);
+    const bool bChildren = ! b.hasAttribute(keys::uid) && hasChildElements(b);
     if (aChildren != bChildren)
         return aChildren;
 
@@ -346,7 +372,8 @@ void PluginPresetManager::fillPresetMenu(const juce::String& currentUid, const j
             if (id < 1)
                 continue;
 
-            auto text = child->getStringAttribute(keys::presetName);
+            // A name read from a file may hold line breaks; combo and menu rows are one line.
+            auto text = singleLineText(child->getStringAttribute(keys::presetName));
             if (text.isEmpty())
                 text = unnamedPresetText;
             if (child->getStringAttribute(keys::uid) == currentUid)
@@ -362,7 +389,7 @@ void PluginPresetManager::fillPresetMenu(const juce::String& currentUid, const j
             continue;
 
         const auto name = child->getTagName();
-        c->addSectionHeading(name);
+        c->addSectionHeading(singleLineText(name));
 
         if (menu == nullptr)
         {
@@ -378,7 +405,7 @@ void PluginPresetManager::fillPresetMenu(const juce::String& currentUid, const j
             juce::PopupMenu subMenu;
             fillPresetMenu(currentUid, *child, foundId, &subMenu);
             if (hasNonSeparatorItem(subMenu))
-                menu->addSubMenu(name, subMenu);
+                menu->addSubMenu(singleLineText(name), subMenu);
         }
     }
 }

@@ -65,7 +65,8 @@ public:
 
     // Sorting of the tree's children: the default state first, "User" folders last, non-empty
     // folders before items and empty folders, then by displayed name (case-insensitive, numbers
-    // in natural order), then by file path.
+    // in natural order), then by file path. Item ids follow this order (numberItems), so the
+    // previous and next ids are the neighbours in the combo's list.
     static bool comparePresetNodes(const juce::XmlElement& a, const juce::XmlElement& b);
 
     //==============================================================================
@@ -115,6 +116,9 @@ private:
     // Scans `folder` into `parent`. `visited` holds the resolved paths of the folders entered so
     // far, `folder`'s own included.
     void scanFolder(juce::XmlElement& parent, const juce::File& folder, juce::StringArray& visited);
+    // Gives every item below `parent` but `defaultItem` its item id and tag name, in the order
+    // the combo lists them, counting on from itemCount.
+    void numberItems(juce::XmlElement& parent, const juce::XmlElement* defaultItem);
     void fillPresetMenu(const juce::String& currentUid, const juce::XmlElement& parent, int& foundId,
                         juce::PopupMenu* menu);
     juce::XmlElement* findItemByUid(const juce::String& uid, const juce::XmlElement& parent);

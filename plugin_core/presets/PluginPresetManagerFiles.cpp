@@ -129,10 +129,7 @@ bool PluginPresetManager::savePresetAs(juce::WeakReference<PluginPresetManager> 
     if (! target.valid)
     {
         if (PresetFileDialogs::showWarning)
-            PresetFileDialogs::showWarning("Invalid preset name",
-                                           "The name '" + typedName.trim()
-                                               + "' would leave the User preset folder. Folder names "
-                                                 "\".\" and \"..\" are not allowed. Nothing was saved.");
+            PresetFileDialogs::showWarning("Invalid preset name", target.problem + " Nothing was saved.");
         finishCallback(callback, 0);
         return false;
     }
@@ -206,13 +203,18 @@ void PluginPresetManager::filesDropped(const juce::StringArray& paths)
     userFolder.createDirectory();
     juce::File lastImport;
 
+    juce::StringArray unreadable;
+
     for (const auto& source : sources)
     {
-        std::unique_ptr<juce::XmlElement> element;
-        if (auto root = readPresetFile(source))
-            element = std::move(root);
-        else
-            element = std::make_unique<juce::XmlElement>("preset" + juce::String(itemCount));
+        // A file that gives no preset is not imported as an empty one, which would load nothing.
+        juce::String problem;
+        auto element = readPresetFile(source, &problem);
+        if (element == nullptr)
+        {
+            unreadable.add("'" + source.getFileName() + "': " + problem);
+            continue;
+        }
 
         const auto storedName = element->hasAttribute(keys::presetName)
                                     ? element->getStringAttribute(keys::presetName)
@@ -250,6 +252,11 @@ void PluginPresetManager::filesDropped(const juce::StringArray& paths)
         if (findPresetByFile(lastImport.getFullPathName(), info))
             selectPreset(info.itemId);
     }
+
+    if (! unreadable.isEmpty() && PresetFileDialogs::showWarning)
+        PresetFileDialogs::showWarning("Import failed",
+                                       "These files could not be read as presets and were not imported:\n"
+                                           + unreadable.joinIntoString("\n"));
 }
 
 void PluginPresetManager::askPresetName(juce::WeakReference<PluginPresetManager> managerRef,

@@ -91,11 +91,9 @@ bool isInterestedInFileDrag(PluginProcessor& processor, const juce::StringArray&
     return false;
 }
 
-std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file)
+std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file, juce::String* problem)
 {
-    if (! file.existsAsFile())
-        return nullptr;
-    return parseXmlFileWithinLimits(file);
+    return parseXmlFileWithinLimits(file, {}, problem);
 }
 
 void sanitisePresetElement(PluginProcessor& processor, juce::XmlElement& element)
@@ -128,6 +126,22 @@ PresetSaveTarget resolvePresetSaveTarget(const juce::File& userFolder, const juc
     target.folder = userFolder;
     target.name = tokens.isEmpty() ? juce::String() : tokens[tokens.size() - 1];
 
+    // Without a name the file would be named by its extension alone: a hidden file listed
+    // without a name.
+    if (target.name.trim().isEmpty())
+    {
+        target.problem = "Please type a name for the preset.";
+        return target;
+    }
+    if (juce::File::createLegalFileName(target.name).trim().isEmpty())
+    {
+        target.problem = "The name '" + target.name + "' has no character that a file name can hold.";
+        return target;
+    }
+
+    target.problem = "The name '" + typedName.trim()
+                   + "' would leave the User preset folder. Folder names \".\" and \"..\" are not allowed.";
+
     for (const auto& token : tokens)
     {
         // A token between quotes may still hold "/" and so several path steps.
@@ -149,6 +163,7 @@ PresetSaveTarget resolvePresetSaveTarget(const juce::File& userFolder, const juc
         return target;
 
     target.valid = true;
+    target.problem.clear();
     return target;
 }
 

@@ -37,9 +37,10 @@ juce::String getResolvedPath(const juce::File& file);
 // True when at least one of the paths carries the processor's preset extension (any case).
 bool isInterestedInFileDrag(PluginProcessor& processor, const juce::StringArray& paths);
 
-// Parses a preset file as one whole XML document; null when it cannot be read or parsed, or
-// is too large or too deeply nested to be a preset (see XmlDocumentLimits).
-std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file);
+// Parses a preset file as one whole XML document; null when it is not a regular file, cannot
+// be read or parsed, or is too large or too deeply nested to be a preset (see
+// XmlDocumentLimits). Never waits on a pipe or device. `problem`, when given, learns why.
+std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file, juce::String* problem = nullptr);
 
 // Applies the stored-value check to every parameter attribute of a preset element: an
 // attribute that is not a finite number is removed (the parameter keeps its value on load),
@@ -52,12 +53,14 @@ struct PresetSaveTarget
     bool valid = false;
     juce::File folder;      // inside the "User" folder
     juce::String name;      // the preset name: the last token, empty when there is none
+    juce::String problem;   // why the target is not valid, in words for the user
 };
 
 // Splits a typed name at "/" (a backslash counts as "/", a "/" between single quotes does not
 // split, blank tokens are dropped): the last token is the preset name, the tokens before it
-// are subfolders below `userFolder`. Tokens "." and "..", and anything that would lead out of
-// `userFolder` once symbolic links are resolved, make the target invalid.
+// are subfolders below `userFolder`. A missing name, a name that leaves nothing for a file
+// name, tokens "." and "..", and anything that would lead out of `userFolder` once symbolic
+// links are resolved, make the target invalid.
 PresetSaveTarget resolvePresetSaveTarget(const juce::File& userFolder, const juce::String& typedName);
 
 // The platform message boxes of the preset file code. Tests replace them; each runs on the

@@ -1,5 +1,7 @@
 #include "plugin_core/processor/XmlDocumentLimits.h"
 
+#include "plugin_core/processor/RegularFileReader.h"
+
 #include <cstring>
 
 namespace cmn
@@ -343,13 +345,11 @@ namespace
 
     juce::Result readBoundedFile(const juce::File& file, const XmlDocumentLimits& limits, juce::String& text)
     {
-        juce::FileInputStream in(file);
-        if (! in.openedOk())
-            return juce::Result::fail("cannot be read");
-
         juce::MemoryBlock data;
-        const auto wanted = static_cast<juce::int64>(limits.maxBytes) + 1;
-        if (in.readIntoMemoryBlock(data, static_cast<juce::pointer_sized_int>(wanted)) >= static_cast<size_t>(wanted))
+        bool truncated = false;
+        if (const auto read = readRegularFile(file, limits.maxBytes, data, truncated); read.failed())
+            return read;
+        if (truncated)
             return juce::Result::fail("larger than " + juce::String(static_cast<juce::int64>(limits.maxBytes)) + " bytes");
 
         const auto* bytes = static_cast<const char*>(data.getData());
@@ -394,12 +394,23 @@ std::unique_ptr<juce::XmlElement> parseXmlWithinLimits(const juce::String& text,
     return juce::XmlDocument(text).getDocumentElement();
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlFileWithinLimits(const juce::File& file, const XmlDocumentLimits& limits)
+std::unique_ptr<juce::XmlElement> parseXmlFileWithinLimits(const juce::File& file, const XmlDocumentLimits& limits,
+                                                            juce::String* problem)
 {
     juce::String text;
-    if (readBoundedFile(file, limits, text).failed())
+    if (const auto read = readBoundedFile(file, limits, text); read.failed())
+    {
+        if (problem != nullptr)
+            *problem = read.getErrorMessage();
         return nullptr;
-    return juce::XmlDocument(text).getDocumentElement();
+    }
+
+    juce::XmlDocument document(text);
+    auto root = document.getDocumentElement();
+    if (root == nullptr && problem != nullptr)
+        *problem = document.getLastParseError().isNotEmpty() ? document.getLastParseError()
+                                                             : juce::String("it holds no XML element");
+    return root;
 }
 
 } // namespace cmn

@@ -30,13 +30,16 @@ struct XmlDocumentLimits
 juce::Result checkXmlDocumentLimits(const char* utf8, size_t numBytes, const XmlDocumentLimits& limits = {});
 juce::Result checkXmlDocumentLimits(const juce::String& text, const XmlDocumentLimits& limits = {});
 
-// Reads at most maxBytes + 1 bytes of a file and checks them; a file that cannot be read or
-// is larger than maxBytes fails.
+// Reads at most maxBytes + 1 bytes of a file and checks them; a file that cannot be read, is
+// not a regular file (readRegularFile) or is larger than maxBytes fails.
 juce::Result checkXmlFileLimits(const juce::File& file, const XmlDocumentLimits& limits = {});
 
 // Parses a text or a file only when it passes the check; null otherwise, or when it is not
-// well-formed. A file is read once (a byte-order mark is honoured as by XmlDocument::parse).
+// well-formed. A file is read once, and only when it is a regular file (readRegularFile; a
+// byte-order mark is honoured as by XmlDocument::parse). `problem`, when given, learns why a
+// file gave no document.
 std::unique_ptr<juce::XmlElement> parseXmlWithinLimits(const juce::String& text, const XmlDocumentLimits& limits = {});
-std::unique_ptr<juce::XmlElement> parseXmlFileWithinLimits(const juce::File& file, const XmlDocumentLimits& limits = {});
+std::unique_ptr<juce::XmlElement> parseXmlFileWithinLimits(const juce::File& file, const XmlDocumentLimits& limits = {},
+                                                            juce::String* problem = nullptr);
 
 } // namespace cmn

@@ -1,6 +1,9 @@
 #include "tests/editor_frame/frame/FrameTestSupport.h"
 
+#include "controls/look_and_feel/PluginLookAndFeel.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
+#include "plugin_core/presets/PresetFiles.h"
+#include "plugin_core/resources/FrameworkKeys.h"
 #include "tests/standalone/e2e/X11Desktop.h"
 #include "tests/support/Screenshots.h"
 
@@ -75,6 +78,63 @@ TEST_F(FrameScreenshot, FrameWithTheMenuClosedAndOpen)
     EXPECT_EQ(open.getPixelAt(100, 500).getARGB(), 0xff17212bu) << "menu list";
     const auto dimmed = open.getPixelAt(1000, 600);
     EXPECT_LT(dimmed.getBrightness(), closed.getPixelAt(1000, 600).getBrightness()) << "overlay dims the rest";
+}
+
+// Preset names run long or hold line breaks: the combo shows one line cut before its arrow,
+// and the menu rows are one line each, cut at the row's width.
+TEST_F(FrameScreenshot, PresetComboWithLongAndMultiLineNames)
+{
+    ASSERT_TRUE(desktop.isOpen());
+    const auto write = [](const juce::String& file, const juce::String& name, const juce::String& uid)
+    {
+        juce::XmlElement e("OV_Sorvane");
+        e.setAttribute(cmn::keys::uid, uid);
+        e.setAttribute(cmn::keys::presetName, name);
+        const auto target = cmn::getPresetFolder().getChildFile(file);
+        target.getParentDirectory().createDirectory();
+        e.writeTo(target);
+    };
+    write("a.ovsv_preset", "A preset whose name is far too long to fit into the combo box of the toolbar", "{long}");
+    write("b.ovsv_preset", "Three\nlines\nof name", "{lines}");
+    write("c.ovsv_preset", "Short", "{short}");
+    processor->currentPresetUid = "{long}";
+
+    auto& e = makeEditor(true);
+    e.setTopLeftPosition(0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000));
+
+    auto& combo = e.getToolbar()->getPresetCombo();
+    ASSERT_TRUE(combo.getText().startsWith("A preset whose name"));
+    const auto area = e.getLocalArea(&combo, combo.getLocalBounds());
+    const auto closed = captureEditor({ 600, 15 }, 0xff17212b);
+    keep(closed.getClippedImage(area.expanded(40, 4)), "preset-combo-long-name.png");
+
+    // Right of the arrow only the combo's own fill shows: the name stops before it.
+    const auto fill = closed.getPixelAt(area.getRight() - 6, area.getY() + 4);
+    for (int x = area.getRight() - 12; x < area.getRight() - 3; ++x)
+        for (int y = area.getY() + 4; y < area.getBottom() - 4; ++y)
+            ASSERT_EQ(closed.getPixelAt(x, y).getARGB(), fill.getARGB()) << x << "," << y;
+
+    // The menu's rows as the look and feel draws them, each as wide as it asks to be.
+    auto& laf = *cmn::PluginLookAndFeel::getInstance();
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it(combo.presetMenu, true); it.next();)
+        texts.add(it.getItem().text);
+    ASSERT_EQ(texts.size(), 4);
+    juce::Image rows(juce::Image::ARGB, cmn::PluginLookAndFeel::maxPopupMenuItemWidth, 30 * texts.size(), true);
+    {
+        juce::Graphics g(rows);
+        laf.drawPopupMenuBackground(g, rows.getWidth(), rows.getHeight());
+        for (int i = 0; i < texts.size(); ++i)
+        {
+            int width = 0, height = 0;
+            laf.getIdealPopupMenuItemSize(texts[i], false, 30, width, height);
+            EXPECT_LE(width, cmn::PluginLookAndFeel::maxPopupMenuItemWidth);
+            laf.drawPopupMenuItem(g, { 0, 30 * i, width, height }, false, true, i == 1, i == 1, false, texts[i], {},
+                                  nullptr, nullptr);
+        }
+    }
+    keep(rows, "preset-combo-long-name-menu.png");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "tests/editor_frame/images/IconPixels.h"
 
+#include <algorithm>
+
 namespace frametest
 {
 namespace
@@ -283,22 +285,50 @@ TEST_F(Toolbar, SyncWithEquivalentStatesInOtherAttributeOrderDoesNothing)
     EXPECT_FALSE(processor->undoManager.canUndo());
 }
 
-TEST_F(Toolbar, PreviousAndNextStepThroughThePresetList)
+// Previous and Next walk the list in the order the combo shows it: file names that sort
+// otherwise than the names shown, ten items in one folder, a folder before the loose items and
+// the user presets at the end; no wrap-around at either end.
+TEST_F(Toolbar, PreviousAndNextStepThroughThePresetListAsTheComboShowsIt)
 {
-    writePreset("A/One.ovsv_preset", "One", false);
-    writePreset("A/Two.ovsv_preset", "Two", false);
+    writePreset("A/zz.ovsv_preset", "One", false);
+    writePreset("A/aa.ovsv_preset", "Two", false);
+    writePreset("b-file.ovsv_preset", "Root", false);
+    for (int i = 1; i <= 10; ++i)
+        writePreset("User/mine" + juce::String(i) + ".ovsv_preset", "Mine " + juce::String(i), true);
     makeEditor(false);
     auto& t = toolbar();
-    auto* manager = editor->getPresetManager();
-    selectUid(cmn::keys::defaultPresetUid);
+    auto& combo = t.getPresetCombo();
 
-    t.getNextButton().triggerClick();
-    ASSERT_TRUE(pumpUntil([&] { return itemIdOf(processor->currentPresetUid) == 2; }));
-    t.getNextButton().triggerClick();
-    ASSERT_TRUE(pumpUntil([&] { return itemIdOf(processor->currentPresetUid) == 3; }));
-    EXPECT_EQ(manager->getItemCount(), 3);
-    t.getPreviousButton().triggerClick();
-    EXPECT_TRUE(pumpUntil([&] { return itemIdOf(processor->currentPresetUid) == 2; }));
+    juce::StringArray shown;
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        shown.add(combo.getItemText(i));
+    ASSERT_EQ(shown, juce::StringArray({ "default", "One", "Two", "Root", "Mine 1", "Mine 2", "Mine 3", "Mine 4",
+                                         "Mine 5", "Mine 6", "Mine 7", "Mine 8", "Mine 9", "Mine 10" }));
+
+    const auto step = [&](juce::DrawableButton& button, juce::StringArray& visited)
+    {
+        while (button.isEnabled() && visited.size() <= shown.size())
+        {
+            const auto before = processor->currentPresetUid;
+            button.triggerClick();
+            if (! pumpUntil([&] { return processor->currentPresetUid != before; }))
+                return;
+            drainMessages();
+            visited.add(combo.getText());
+        }
+    };
+
+    selectUid(cmn::keys::defaultPresetUid);
+    juce::StringArray forward { combo.getText() };
+    step(t.getNextButton(), forward);
+    EXPECT_EQ(forward, shown);
+    EXPECT_FALSE(t.getNextButton().isEnabled());
+
+    juce::StringArray backward { combo.getText() };
+    step(t.getPreviousButton(), backward);
+    std::reverse(shown.begin(), shown.end());
+    EXPECT_EQ(backward, shown);
+    EXPECT_FALSE(t.getPreviousButton().isEnabled());
 }
 
 TEST_F(Toolbar, DeleteAsksOverTheEditor)

@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/XmlStructureMutations.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -144,7 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveAsCase { "Drums/Kick/Tight", "Drums/Kick/Tight.ovsv_preset", "Tight" },
                       SaveAsCase { "Drums\\Kick\\Tight", "Drums/Kick/Tight.ovsv_preset", "Tight" },
                       SaveAsCase { "  //Tight//  ", "Tight.ovsv_preset", "Tight" },
-                      SaveAsCase { " / /  ", ".ovsv_preset", "" },
                       SaveAsCase { "Wa:rm?", "Warm.ovsv_preset", "Wa:rm?" },
                       SaveAsCase { "Set/'A/B'", "Set/'AB'.ovsv_preset", "'A/B'" },
                       // A leading "~" is an ordinary character, not the home folder.
@@ -174,7 +174,13 @@ TEST_F(PresetFiles, SavingATakenNameNumbersTheFileWithoutAsking)
 }
 
 //==============================================================================
-class PresetPathTraversal : public PresetFixture, public ::testing::WithParamInterface<const char*>
+struct RefusedName
+{
+    const char* typed;
+    const char* reason; // words the warning holds
+};
+
+class RefusedPresetNames : public PresetFixture, public ::testing::WithParamInterface<RefusedName>
 {
 };
 
@@ -188,25 +194,38 @@ struct ResultRecorder : juce::ModalComponentManager::Callback
 };
 } // namespace
 
-TEST_P(PresetPathTraversal, NamesLeavingTheUserFolderWriteNothing)
+TEST_P(RefusedPresetNames, WriteNothingAndSayWhy)
 {
     makeManager();
     const int filesBefore = countFilesBelow(home);
     const auto uidBefore = processor.currentPresetUid;
     int result = -1;
 
-    EXPECT_FALSE(cmn::PluginPresetManager::savePresetAs(manager.get(), GetParam(), new ResultRecorder(result)));
+    EXPECT_FALSE(cmn::PluginPresetManager::savePresetAs(manager.get(), GetParam().typed, new ResultRecorder(result)));
 
     EXPECT_EQ(countFilesBelow(home), filesBefore);
+    EXPECT_FALSE(userFolder().exists());
     EXPECT_EQ(result, 0);
     EXPECT_EQ(processor.currentPresetUid, uidBefore);
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("Invalid preset name")) << warnings[0];
+    EXPECT_TRUE(warnings[0].contains(GetParam().reason)) << warnings[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PresetPathTraversal,
-                         ::testing::Values("../Evil", "..", "a/../../Evil", "./Evil", "a\\..\\..\\..\\Evil",
-                                           "'x/../../..'/Evil", "Set/ .. /Evil", "Drums/.."));
+const char* const leavesTheFolder = "would leave the User preset folder";
+
+INSTANTIATE_TEST_SUITE_P(LeavingTheUserFolder, RefusedPresetNames, ::testing::Values(
+    RefusedName { "../Evil", leavesTheFolder }, RefusedName { "..", leavesTheFolder },
+    RefusedName { "a/../../Evil", leavesTheFolder }, RefusedName { "./Evil", leavesTheFolder },
+    RefusedName { "a\\..\\..\\..\\Evil", leavesTheFolder }, RefusedName { "'x/../../..'/Evil", leavesTheFolder },
+    RefusedName { "Set/ .. /Evil", leavesTheFolder }, RefusedName { "Drums/..", leavesTheFolder }));
+
+// Without a name the file would be named by its extension alone, hidden and listed unnamed.
+INSTANTIATE_TEST_SUITE_P(WithoutAName, RefusedPresetNames, ::testing::Values(
+    RefusedName { "", "Please type a name" }, RefusedName { "   ", "Please type a name" },
+    RefusedName { "\t\n", "Please type a name" }, RefusedName { "//", "Please type a name" },
+    RefusedName { " / \\ ", "Please type a name" }, RefusedName { "Drums/***", "no character that a file name" },
+    RefusedName { "???", "no character that a file name" }, RefusedName { "A/**", "no character that a file name" }));
 
 // A symbolic link inside "User" that leads elsewhere is followed before the inside check.
 TEST_F(PresetFiles, SaveAsThroughALinkOutOfTheUserFolderWritesNothing)
@@ -245,7 +264,8 @@ TEST(PresetSaveTarget, ResolvesInsideTheUserFolderOnly)
     const Case cases[] = {
         { "A/B/C", true, "/tmp/p/User/A/B", "C" },
         { "C", true, "/tmp/p/User", "C" },
-        { "", true, "/tmp/p/User", "" },
+        { "", false, "", "" },
+        { " / ", false, "", "" },
         { "A/../C", false, "", "" },
         { "/etc/passwd", true, "/tmp/p/User/etc", "passwd" },
         { "~/x", true, "/tmp/p/User/~", "x" },
@@ -356,19 +376,35 @@ TEST_F(PresetFiles, ImportOfATildeNameLandsInTheUserFolder)
     EXPECT_EQ(combo->getText(), "~Kick");
 }
 
-// A file too deeply nested or too large to be a preset is imported like any other file that
-// does not parse: an element with only a name.
-TEST_F(PresetFiles, ImportOfAnOversizedDocumentKeepsOnlyAName)
+// Dropped files that give no preset are not imported as empty presets: nothing is written for
+// them, the user is told which ones, and a pipe among them keeps nothing waiting.
+TEST_F(PresetFiles, DroppedFilesThatGiveNoPresetAreNotImportedAndNamedInAWarning)
 {
     makeManager();
-    const auto deep = home.getChildFile("in/deep.ovsv_preset");
-    ASSERT_TRUE(deep.getParentDirectory().createDirectory().wasOk());
+    const auto in = home.getChildFile("in");
+    ASSERT_TRUE(in.createDirectory().wasOk());
+    const auto deep = in.getChildFile("deep.ovsv_preset");
     ASSERT_TRUE(deep.replaceWithText("<OV_Sorvane preset_name=\"Deep\">" + sorvane_test::nestedElements(30000)
                                      + "</OV_Sorvane>"));
-    manager->filesDropped({ deep.getFullPathName() });
+    const auto garbage = in.getChildFile("garbage.ovsv_preset");
+    ASSERT_TRUE(garbage.replaceWithText("%%% not a preset"));
+    const auto device = in.getChildFile("device.ovsv_preset");
+    ASSERT_EQ(::symlink("/dev/zero", device.getFullPathName().toRawUTF8()), 0);
+    const auto pipe = in.getChildFile("pipe.ovsv_preset");
+    sorvane_test::FifoWatchdog watchdog(pipe);
+    ASSERT_TRUE(watchdog.wasMade());
+    const auto good = writePreset(in.getChildFile("good.ovsv_preset"), presetAttributes("Good", "{good}"));
 
-    const auto imported = cmn::readPresetFile(userFolder().getChildFile("dropped_preset.ovsv_preset"));
-    ASSERT_NE(imported, nullptr);
-    EXPECT_EQ(imported->getNumAttributes(), 1);
-    EXPECT_EQ(imported->getNumChildElements(), 0);
+    manager->filesDropped({ deep.getFullPathName(), garbage.getFullPathName(), device.getFullPathName(),
+                            pipe.getFullPathName(), good.getFullPathName() });
+
+    EXPECT_FALSE(watchdog.rescued()) << "the import waited on a pipe";
+    EXPECT_EQ(userFolder().findChildFiles(juce::File::findFiles, false),
+              juce::Array<juce::File>({ userFolder().getChildFile("Good.ovsv_preset") }));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("Import failed")) << warnings[0];
+    for (const auto& bad : { deep, garbage, device, pipe })
+        EXPECT_TRUE(warnings[0].contains("'" + bad.getFileName() + "'")) << warnings[0];
+    EXPECT_FALSE(warnings[0].contains("good")) << warnings[0];
+    EXPECT_TRUE(pumpUntil([&] { return processor.currentPresetUid == "{good}"; }));
 }

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/XmlStructureMutations.h"
 
 #include <unistd.h>
@@ -45,20 +47,22 @@ TEST_F(PresetManager, ScanOrderIsByNameWithNumbersInOrderAndUserLast)
     writePreset(root.getChildFile(".hidden.ovsv_preset"), presetAttributes("Hidden", "{hidden}"));
     root.getChildFile("Empty/Deeper").createDirectory();
     root.getChildFile("notes.txt").replaceWithText("ignored");
+    // An item whose file holds child elements is still sorted as an item, not as a folder.
+    root.getChildFile("0-first-file.ovsv_preset")
+        .replaceWithText("<OV_Sorvane uid=\"{child}\" preset_name=\"C with child\"><extra/></OV_Sorvane>");
     makeManager();
 
-    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "Hard", "A", "b", "Hidden", "preset 1", "Preset 2",
-                                                "preset 10", "Mine" }));
-    EXPECT_EQ(manager->getItemCount(), 9);
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "Hard", "A", "b", "C with child", "Hidden", "preset 1",
+                                                "Preset 2", "preset 10", "Mine" }));
+    EXPECT_EQ(manager->getItemCount(), 10);
 
-    // Ids follow the sorted listing, depth first, so they are the same on every machine.
+    // Ids rise in the order the combo lists the items, so the previous and the next id are
+    // the neighbours the user sees, whatever the files are called.
+    for (int i = 0; i < combo->getNumItems(); ++i)
+        EXPECT_EQ(combo->getItemId(i), i + 1) << combo->getItemText(i);
     cmn::PresetInfo info;
     ASSERT_TRUE(manager->findPresetByUid("{hidden}", info));
-    EXPECT_EQ(info.itemId, 2);
-    ASSERT_TRUE(manager->findPresetByUid("{A}", info));
-    EXPECT_EQ(info.itemId, 3);
-    ASSERT_TRUE(manager->findPresetByUid("{hard}", info));
-    EXPECT_EQ(info.itemId, 5);
+    EXPECT_EQ(info.itemId, 6);
     ASSERT_TRUE(manager->findPresetByUid("{mine}", info));
     EXPECT_TRUE(info.isUser);
     EXPECT_EQ(info.file, root.getChildFile("User/Mine.ovsv_preset"));
@@ -67,43 +71,93 @@ TEST_F(PresetManager, ScanOrderIsByNameWithNumbersInOrderAndUserLast)
     juce::StringArray top;
     for (juce::PopupMenu::MenuItemIterator it(combo->presetMenu, false); it.next();)
         top.add(it.getItem().isSeparator ? "---" : it.getItem().text + (it.getItem().subMenu ? "/" : ""));
-    EXPECT_EQ(top, juce::StringArray({ "default", "Drums/", "A", "b", "Hidden", "preset 1", "Preset 2", "preset 10",
-                                       "---", "Mine" }));
+    EXPECT_EQ(top, juce::StringArray({ "default", "Drums/", "A", "b", "C with child", "Hidden", "preset 1",
+                                       "Preset 2", "preset 10", "---", "Mine" }));
 }
 
-TEST_F(PresetManager, UnreadableFileIsListedUnnamedAndLoadsNothing)
+// Entries with the preset extension that give no preset: each is left out of the list and
+// named in the log, and none keeps the scan waiting (a pipe would block an ordinary open
+// until a writer comes; the watchdog ends that wait so that the test fails instead).
+namespace
 {
-    presetFolder().createDirectory();
-    presetFolder().getChildFile("broken.ovsv_preset").replaceWithText("<not xml");
-    makeManager();
-    const int id = idOfName("(Unnamed preset)");
-    ASSERT_GT(id, 1);
+struct UnreadableEntry
+{
+    const char* name;
+    std::function<void(const juce::File&)> make;
+};
 
-    const auto before = processor.param("threshold")->getValue();
-    ASSERT_TRUE(manager->loadPreset(id));
-    EXPECT_EQ(processor.param("threshold")->getValue(), before);
-    EXPECT_EQ(processor.currentPresetUid,
-              cmn::makePresetUid(presetFolder().getChildFile("broken.ovsv_preset").getFullPathName()));
+class UnreadablePresetEntries : public PresetFixture, public ::testing::WithParamInterface<UnreadableEntry>
+{
+};
+
+void linkTo(const char* target, const juce::File& link)
+{
+    link.getParentDirectory().createDirectory();
+    ASSERT_EQ(::symlink(target, link.getFullPathName().toRawUTF8()), 0);
+}
+} // namespace
+
+TEST_P(UnreadablePresetEntries, AreLeftOutOfTheListAndLogged)
+{
+    writePreset(presetFolder().getChildFile("Fine.ovsv_preset"), presetAttributes("Fine", "{fine}"));
+    const auto entry = presetFolder().getChildFile("Sub/bad.ovsv_preset");
+    entry.getParentDirectory().createDirectory();
+    std::unique_ptr<sorvane_test::FifoWatchdog> watchdog;
+    if (GetParam().make)
+        GetParam().make(entry);
+    else
+        ASSERT_TRUE((watchdog = std::make_unique<sorvane_test::FifoWatchdog>(entry))->wasMade());
+
+    sorvane_test::LogCapture log;
+    makeManager();
+
+    EXPECT_FALSE(watchdog != nullptr && watchdog->rescued()) << "the scan waited on a pipe";
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "Fine" }));
+    EXPECT_EQ(manager->getItemCount(), 2);
+    EXPECT_TRUE(log.mentions(entry.getFullPathName())) << log.lines.joinIntoString("\n");
 }
 
-// Documents that would crash or stall the recursive XML parser are refused unread: the
-// manager builds, and they are listed like any file that does not parse.
-TEST_F(PresetManager, OversizedDocumentsAreListedUnnamed)
-{
-    presetFolder().createDirectory();
-    presetFolder().getChildFile("deep.ovsv_preset")
-        .replaceWithText("<OV_Sorvane preset_name=\"Deep\">" + sorvane_test::nestedElements(30000) + "</OV_Sorvane>");
-    juce::MemoryOutputStream many;
-    many << "<OV_Sorvane preset_name=\"Many\"";
-    for (int i = 0; i < 200000; ++i)
-        many << " a" << i << "=\"0\"";
-    many << "/>";
-    presetFolder().getChildFile("many.ovsv_preset").replaceWithData(many.getData(), many.getDataSize());
-    writePreset(presetFolder().getChildFile("fine.ovsv_preset"), presetAttributes("Fine", "{fine}"));
+INSTANTIATE_TEST_SUITE_P(Entries, UnreadablePresetEntries, ::testing::Values(
+    UnreadableEntry { "namedPipe", nullptr },
+    UnreadableEntry { "linkToADevice", [](const juce::File& f) { linkTo("/dev/zero", f); } },
+    UnreadableEntry { "linkToAnEmptyDevice", [](const juce::File& f) { linkTo("/dev/null", f); } },
+    UnreadableEntry { "danglingLink", [](const juce::File& f) { linkTo("/nonexistent/x.ovsv_preset", f); } },
+    UnreadableEntry { "notXml", [](const juce::File& f) { f.replaceWithText("<not xml"); } },
+    UnreadableEntry { "truncated", [](const juce::File& f)
+    { f.replaceWithText("<?xml version=\"1.0\"?>\n<OV_Sorvane threshold=\"0."); } },
+    UnreadableEntry { "binary", [](const juce::File& f)
+    {
+        const unsigned char bytes[] = { 0x89, 'P', 'N', 'G', 0xff, 0x00, 0x13, 0x37 };
+        f.replaceWithData(bytes, sizeof(bytes));
+    } },
+    // Documents that would crash or stall the recursive XML parser are refused unread.
+    UnreadableEntry { "nestedTooDeep", [](const juce::File& f)
+    {
+        f.replaceWithText("<OV_Sorvane preset_name=\"Deep\">" + sorvane_test::nestedElements(30000) + "</OV_Sorvane>");
+    } },
+    UnreadableEntry { "tooManyAttributes", [](const juce::File& f)
+    {
+        juce::MemoryOutputStream many;
+        many << "<OV_Sorvane preset_name=\"Many\"";
+        for (int i = 0; i < 200000; ++i)
+            many << " a" << i << "=\"0\"";
+        many << "/>";
+        f.replaceWithData(many.getData(), many.getDataSize());
+    } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
+// A pipe that turns up while the program runs does not stop the rescan after "Save as".
+TEST_F(PresetManager, APipeAppearingLaterDoesNotStopARescan)
+{
+    writePreset(presetFolder().getChildFile("Fine.ovsv_preset"), presetAttributes("Fine", "{fine}"));
     makeManager();
-    EXPECT_EQ(manager->getItemCount(), 4);
-    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "(Unnamed preset)", "(Unnamed preset)", "Fine" }));
+    sorvane_test::FifoWatchdog watchdog(presetFolder().getChildFile("later.ovsv_preset"));
+    ASSERT_TRUE(watchdog.wasMade());
+
+    ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), "Mine", nullptr));
+    EXPECT_FALSE(watchdog.rescued()) << "the rescan waited on a pipe";
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "Fine", "Mine" }));
+    EXPECT_EQ(combo->getText(), "Mine");
 }
 
 TEST_F(PresetManager, SymbolicLinkCycleIsNotFollowedTwice)

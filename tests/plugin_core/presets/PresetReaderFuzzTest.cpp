@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/XmlStructureMutations.h"
 
 using namespace presettest;
@@ -67,8 +68,17 @@ TEST_F(PresetReaderFuzz, MutatedPresetFilesNeverCrashOrProduceBadValues)
             text = mutate(random, text);
         presetFolder().getChildFile("fuzz" + juce::String(i) + ".ovsv_preset").replaceWithText(text);
     }
+    sorvane_test::LogCapture log;
     makeManager();
-    ASSERT_EQ(manager->getItemCount(), 61);
+
+    // Every file is either listed or named in the log as left out, never both.
+    ASSERT_GT(manager->getItemCount(), 1);
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto path = presetFolder().getChildFile("fuzz" + juce::String(i) + ".ovsv_preset").getFullPathName();
+        cmn::PresetInfo info;
+        EXPECT_NE(manager->findPresetByFile(path, info), log.mentions(path)) << path;
+    }
 
     for (int id = 2; id <= manager->getItemCount(); ++id)
     {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin_core/processor/RegularFileReader.h"
 #include "plugin_core/processor/XmlDocumentLimits.h"
+#include "tests/support/FifoWatchdog.h"
 
 namespace
 {
@@ -204,6 +206,41 @@ TEST(XmlDocumentLimits, FilesAreReadBoundedOnce)
     const auto wide = cmn::parseXmlFileWithinLimits(file, limits);
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->getIntAttribute("b"), 2);
+}
+
+// Only regular files are read, a symbolic link to one included; nothing else is opened in a
+// way that could wait (a pipe blocks an ordinary open until a writer comes).
+TEST(XmlDocumentLimits, OnlyRegularFilesAreRead)
+{
+    juce::TemporaryFile folderName;
+    const auto folder = folderName.getFile();
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    const auto regular = folder.getChildFile("regular.xml");
+    ASSERT_TRUE(regular.replaceWithText("<r a=\"1\"/>"));
+    const auto link = folder.getChildFile("link.xml");
+    ASSERT_EQ(::symlink(regular.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    const auto device = folder.getChildFile("device.xml");
+    ASSERT_EQ(::symlink("/dev/zero", device.getFullPathName().toRawUTF8()), 0);
+    sorvane_test::FifoWatchdog pipe(folder.getChildFile("pipe.xml"));
+    ASSERT_TRUE(pipe.wasMade());
+
+    for (const auto& file : { regular, link })
+    {
+        EXPECT_TRUE(cmn::isRegularFile(file)) << file.getFileName();
+        const auto parsed = cmn::parseXmlFileWithinLimits(file);
+        ASSERT_NE(parsed, nullptr) << file.getFileName();
+        EXPECT_EQ(parsed->getIntAttribute("a"), 1);
+    }
+    for (const auto& file : { device, folder.getChildFile("pipe.xml"), folder })
+    {
+        EXPECT_FALSE(cmn::isRegularFile(file)) << file.getFileName();
+        juce::String problem;
+        EXPECT_EQ(cmn::parseXmlFileWithinLimits(file, {}, &problem), nullptr) << file.getFileName();
+        EXPECT_EQ(problem, "it is not a regular file") << file.getFileName();
+        EXPECT_EQ(cmn::checkXmlFileLimits(file).getErrorMessage(), "it is not a regular file") << file.getFileName();
+    }
+    EXPECT_FALSE(pipe.rescued()) << "a read waited on a pipe";
+    folder.deleteRecursively();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // The editor's headers come before Xlib's, whose macros clash with JUCE's names.
 #include "controls/strip/ParamControlBase.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
+#include "plugin_core/presets/PresetFiles.h"
 #include "product/editor/ctrl_panel/SorvaneCtrlPanel.h"
 #include "product/editor/editor/SorvaneEditor.h"
 #include "standalone/HostIntegration.h"
@@ -16,6 +17,7 @@
 #include "tests/standalone/e2e/JackClient.h"
 #include "tests/standalone/e2e/X11Desktop.h"
 #include "tests/standalone/e2e/X11Input.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
 
@@ -779,4 +781,40 @@ TEST_F(StandaloneApp, WithoutADeviceItOpensTheAudioSettingsAndStillQuits)
     EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
 }
 
+} // namespace
+
+namespace
+{
+// Preset-folder entries that are no preset files (a named pipe, a link to a device, bytes that
+// are no XML) neither keep the window away nor the quit signal from working; they are left out
+// of the list and named in the log. A pipe would block an ordinary open until a writer comes:
+// the watchdog comes as that writer only well after the window should have appeared, so the
+// test fails rather than hangs when something waits on it.
+TEST_F(StandaloneApp, EntriesInThePresetFolderThatAreNoPresetsDoNotStopTheStart)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+
+    const auto presets = cmn::getPresetFolder();
+    ASSERT_TRUE(presets.isAChildOf(home)) << presets.getFullPathName();
+    ASSERT_TRUE(presets.getChildFile("Sub").createDirectory().wasOk());
+    sorvane_test::FifoWatchdog pipe(presets.getChildFile("Sub/pipe.ovsv_preset"),
+                                    std::chrono::milliseconds(startTimeoutMs + 10000));
+    ASSERT_TRUE(pipe.wasMade());
+    ASSERT_EQ(::symlink("/dev/zero", presets.getChildFile("zero.ovsv_preset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE(presets.getChildFile("noise.ovsv_preset").replaceWithText("\x01\x02 not a preset"));
+
+    RunningApp app;
+    ASSERT_NE(startOnJack(desktop, jack, app), 0u);
+    EXPECT_FALSE(pipe.rescued());
+    for (const auto* name : { "Sub/pipe.ovsv_preset", "zero.ovsv_preset", "noise.ovsv_preset" })
+        EXPECT_TRUE(app.errorOutput().contains(presets.getChildFile(name).getFullPathName() + " is not listed"))
+            << name << "\n" << app.errorOutput();
+
+    EXPECT_TRUE(app.signal(SIGTERM));
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    EXPECT_FALSE(pipe.rescued());
+}
 } // namespace

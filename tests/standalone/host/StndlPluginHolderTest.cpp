@@ -4,6 +4,7 @@
 #include "standalone/StndlPluginHolder.h"
 #include "tests/standalone/support/FakeAudioDevice.h"
 #include "tests/standalone/support/TestCompressor.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
 
@@ -190,14 +191,7 @@ TEST(StndlPluginHolder, WithoutSettingsNothingIsRestoredAndInputStartsMuted)
     EXPECT_NE(holder.processor, nullptr);
 }
 
-// Captures what is written to JUCE's log while it exists.
-struct LogCapture : juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger(this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger(nullptr); }
-    void logMessage(const juce::String& message) override { lines.add(message); }
-    juce::StringArray lines;
-};
+using sorvane_test::LogCapture;
 
 TEST(StndlPluginHolder, SaysPlainlyWhenNoAudioDeviceIsOpen)
 {

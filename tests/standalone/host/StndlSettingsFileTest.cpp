@@ -4,6 +4,8 @@
 
 #include "standalone/SettingsComponent.h"
 #include "standalone/StndlSettingsFile.h"
+#include "plugin_core/processor/RegularFileReader.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/MessagePump.h"
 
 #include <unistd.h>
@@ -119,6 +121,36 @@ INSTANTIATE_TEST_SUITE_P(Damages, UnreadableSettings, ::testing::Values(
         f.replaceWithData(bytes, sizeof(bytes));
     } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A settings file that is a pipe or a device is set aside unread: reading it would wait for a
+// writer or never end, and JUCE reads the file again after the check.
+TEST_F(SettingsFileTest, EntriesThatAreNoRegularFilesAreSetAsideUnread)
+{
+    for (const bool pipe : { true, false })
+    {
+        SCOPED_TRACE(pipe ? "pipe" : "link to a device");
+        std::unique_ptr<sorvane_test::FifoWatchdog> watchdog;
+        if (pipe)
+            ASSERT_TRUE((watchdog = std::make_unique<sorvane_test::FifoWatchdog>(file()))->wasMade());
+        else
+            ASSERT_EQ(::symlink("/dev/zero", file().getFullPathName().toRawUTF8()), 0);
+
+        {
+            cmn::StndlSettingsFile settings(optionsFor(file()));
+            EXPECT_EQ(settings.getAllProperties().size(), 0);
+            EXPECT_TRUE(settings.getSetAsideFile().exists() || settings.getSetAsideFile().isSymbolicLink());
+            settings.setValue("posX", 12);
+            EXPECT_TRUE(settings.saveIfNeededAndReport());
+        }
+        EXPECT_FALSE(watchdog != nullptr && watchdog->rescued()) << "the settings waited on a pipe";
+        EXPECT_TRUE(cmn::isRegularFile(file()));
+        EXPECT_EQ(cmn::StndlSettingsFile(optionsFor(file())).getIntValue("posX"), 12);
+
+        for (const auto& kept : keptFiles())
+            kept.deleteFile();
+        file().deleteFile();
+    }
+}
 
 TEST_F(SettingsFileTest, ReadableSettingsStayWhereTheyAre)
 {
