@@ -7,6 +7,7 @@
 
 #include <JuceHeader.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace sorvane_test
