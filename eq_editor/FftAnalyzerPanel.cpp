@@ -1,5 +1,6 @@
 #include "eq_editor/FftAnalyzerPanel.h"
 #include "eq_editor/DisplayMaps.h"
+#include "engine/threads/WorkerStop.h"
 #include "gpu/render/NanoVGPathConverter.h"
 
 namespace peq
@@ -8,13 +9,6 @@ namespace
 {
 constexpr int analyserPathCoordinates = 7240;
 const juce::Colour conflictColour { 0xffff0000 };
-
-template <typename AnalyserThread>
-void stopBounded(AnalyserThread& thread)
-{
-    if (thread.isThreadRunning())
-        thread.stopThread(FftAnalyzerPanel::threadStopTimeoutMs);
-}
 
 // Forwards a converted path to the canvas and notes its vertical extent.
 struct BoundsSink
@@ -51,9 +45,8 @@ FftAnalyzerPanel::FftAnalyzerPanel(ProEqController<float>& c, UIBase& s) : contr
 
     auto& analyser = controller.processor->inOutAnalyzer;
     analyser.active.store(true);
-    if (! analyser.isThreadRunning())
-        analyser.startThread(juce::Thread::Priority::low);
-    analyser.resetChannels();
+    if (cmn::startWorker(analyser, juce::Thread::Priority::low, threadStopTimeoutMs))
+        analyser.resetChannels();
 
     auto& conflict = controller.processor->conflictAnalyzer;
     conflict.displayOpen.store(true);
@@ -64,14 +57,14 @@ FftAnalyzerPanel::~FftAnalyzerPanel()
 {
     auto& conflict = controller.processor->conflictAnalyzer;
     conflict.displayOpen.store(false);
-    // Stop with a bounded wait first; the update then only resets the channels.
-    stopBounded(conflict);
     conflict.updateRunning();
 
+    // A thread still in its pass after the bounded wait is left to end by itself (it is never
+    // killed); its channels, which the reset would have to wait for, are reset on the next open.
     auto& analyser = controller.processor->inOutAnalyzer;
     analyser.active.store(false);
-    stopBounded(analyser);
-    analyser.resetChannels();
+    if (cmn::stopWorkerWithin(analyser, threadStopTimeoutMs))
+        analyser.resetChannels();
 }
 
 void FftAnalyzerPanel::resized()

@@ -3,6 +3,7 @@
 #include "eq_widgets/ApproximatelyEqual.h"
 #include "engine/eq/BandResponse.h"
 #include "engine/eq/constants/BandParamIDs.h"
+#include "engine/threads/WorkerStop.h"
 
 #include <cmath>
 
@@ -14,17 +15,94 @@ constexpr int responsePathCoordinates = 3608;
 constexpr int numBands = ProEqProcessor<float>::numBands;
 } // namespace
 
-ResponcesPanel::ResponcesPanel(ProEqController<float>& c, UIBase& s)
-    : juce::Thread("sum_calc"), controller(c), style(s)
+// The thread and its data: the layer publishes its size and range here, the thread reads the
+// processor's filters and writes the curves into the back buffer.
+struct ResponcesPanel::Sums : juce::Thread
 {
-    for (auto& buffer : buffers)
-        for (auto& path : buffer.paths)
-            path.preallocateSpace(responsePathCoordinates);
-    for (auto& p : points)
+    explicit Sums(std::shared_ptr<ProEqProcessor<float>> p) : juce::Thread("sum_calc"), processor(std::move(p))
     {
-        p.setSize(2, display::numPoints);
-        p.clear();
+        for (auto& buffer : buffers)
+            for (auto& path : buffer.paths)
+                path.preallocateSpace(responsePathCoordinates);
+        for (auto& pts : points)
+        {
+            pts.setSize(2, display::numPoints);
+            pts.clear();
+        }
     }
+
+    ~Sums() override { stopThread(-1); }   // returns at once: deleted only once the thread has ended
+
+    struct Buffer
+    {
+        juce::CriticalSection lock;
+        std::array<juce::Path, numRoutings> paths;
+    };
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            wait(passIntervalMs.load());
+            if (threadShouldExit())
+                return;
+            if (runPass())
+                requestRepaint();
+        }
+    }
+
+    void requestRepaint()
+    {
+        const std::scoped_lock lock { ownerLock };
+        if (repaint != nullptr)
+            repaint->triggerAsyncUpdate();
+    }
+
+    // Message thread: the layer goes; no repaint is asked of it any more.
+    void detachOwner()
+    {
+        const std::scoped_lock lock { ownerLock };
+        repaint = nullptr;
+    }
+
+    // Whether the calling thread is "sum_calc" and has been asked to stop.
+    bool exitRequested() const { return juce::Thread::getCurrentThread() == this && threadShouldExit(); }
+
+    bool isRoutingActive(int routing) const
+    {
+        for (int band = 0; band < numBands; ++band)
+        {
+            const auto& state = processor->bands[(size_t) band];
+            if (state.used.load() && ! state.off.load() && processor->routing[(size_t) band].load() == routing)
+                return true;
+        }
+        return false;
+    }
+
+    bool runPass();
+
+    const std::shared_ptr<ProEqProcessor<float>> processor;
+    std::mutex ownerLock;
+    juce::AsyncUpdater* repaint = nullptr;
+
+    std::atomic<float> maximumDb { 0.0f };
+    std::atomic<float> innerLeft { 0.0f }, innerTop { 0.0f }, innerWidth { 0.0f }, innerHeight { 0.0f };
+
+    std::array<Buffer, 2> buffers;
+    std::atomic<int> front { 0 };
+
+    // Thread only.
+    std::array<juce::AudioBuffer<float>, numRoutings> points;
+    std::array<bool, numRoutings> wasActive {};
+    std::array<bool, numRoutings> pointsCleared {};
+
+    std::atomic<int> passCount { 0 };
+};
+
+ResponcesPanel::ResponcesPanel(ProEqController<float>& c, UIBase& s)
+    : controller(c), style(s), sums(std::make_shared<Sums>(c.processor))
+{
+    sums->repaint = &repaintRequest;
 
     auto& params = *controller.processor->parameters;
     for (unsigned long band = 0; band < (unsigned long) numBands; ++band)
@@ -33,13 +111,15 @@ ResponcesPanel::ResponcesPanel(ProEqController<float>& c, UIBase& s)
     for (auto& id : listenedIDs)
         params.addParameterListener(id, this);
 
-    startThread(juce::Thread::Priority::low);
+    sums->startThread(juce::Thread::Priority::low);
 }
 
 ResponcesPanel::~ResponcesPanel()
 {
     removeListeners();
-    stopThread(threadStopTimeoutMs);
+    sums->detachOwner();
+    if (! cmn::stopWorkerWithin(*sums, threadStopTimeoutMs))
+        cmn::releaseWhenStopped(std::move(sums));
     repaintRequest.cancelPendingUpdate();
 }
 
@@ -54,56 +134,57 @@ void ResponcesPanel::removeListeners()
 void ResponcesPanel::resized()
 {
     const auto inner = innerArea((float) getWidth(), (float) getHeight());
-    innerLeft.store(inner.left);
-    innerTop.store(inner.top);
-    innerWidth.store(inner.width);
-    innerHeight.store(inner.height);
-    notify();
+    sums->innerLeft.store(inner.left);
+    sums->innerTop.store(inner.top);
+    sums->innerWidth.store(inner.width);
+    sums->innerHeight.store(inner.height);
+    sums->notify();
 }
 
 void ResponcesPanel::parameterChanged(const juce::String&, float)
 {
-    notify();
+    sums->notify();
 }
 
 void ResponcesPanel::setMaximumDb(float db)
 {
-    maximumDb.store(db);
+    sums->maximumDb.store(db);
+}
+
+float ResponcesPanel::getMaximumDb() const noexcept
+{
+    return sums->maximumDb.load();
 }
 
 bool ResponcesPanel::isRoutingActive(int routing) const
 {
-    auto& processor = *controller.processor;
-    for (int band = 0; band < numBands; ++band)
-    {
-        const auto& state = processor.bands[(size_t) band];
-        if (state.used.load() && ! state.off.load() && processor.routing[(size_t) band].load() == routing)
-            return true;
-    }
-    return false;
+    return sums->isRoutingActive(routing);
 }
 
-void ResponcesPanel::run()
+bool ResponcesPanel::isThreadRunning() const
 {
-    while (! threadShouldExit())
-    {
-        wait(passIntervalMs.load());
-        if (threadShouldExit())
-            return;
-        if (runPass())
-            repaintRequest.triggerAsyncUpdate();
-    }
+    return sums->isThreadRunning();
 }
 
-bool ResponcesPanel::exitRequested() const
+bool ResponcesPanel::stopThread(int timeoutMs)
 {
-    return juce::Thread::getCurrentThread() == this && threadShouldExit();
+    return cmn::stopWorkerWithin(*sums, timeoutMs);
+}
+
+int ResponcesPanel::getPassCount() const noexcept
+{
+    return sums->passCount.load();
 }
 
 bool ResponcesPanel::runPass()
 {
+    return sums->runPass();
+}
+
+bool ResponcesPanel::Sums::runPass()
+{
     ++passCount;
-    auto& processor = *controller.processor;
+    auto& eq = *processor;
     std::array<bool, numRoutings> active {};
     for (int r = 0; r < numRoutings; ++r)
         active[(size_t) r] = isRoutingActive(r);
@@ -114,7 +195,7 @@ bool ResponcesPanel::runPass()
         return false;
 
     bool changed = false;
-    auto& sum = processor.summedResponse;
+    auto& sum = eq.summedResponse;
     for (int r = 0; r < numRoutings; ++r)
     {
         changed = changed || active[(size_t) r] != wasActive[(size_t) r];
@@ -125,8 +206,8 @@ bool ResponcesPanel::runPass()
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (int band = 0; band < numBands; ++band)
         {
-            auto& state = processor.bands[(size_t) band];
-            if (processor.routing[(size_t) band].load() != r || ! state.used.load() || state.off.load())
+            auto& state = eq.bands[(size_t) band];
+            if (eq.routing[(size_t) band].load() != r || ! state.used.load() || state.off.load())
                 continue;
             computeBandResponse(state.audioFilter);
             const juce::ScopedReadLock responseGuard(state.audioFilter.responseLock);
@@ -193,7 +274,7 @@ bool ResponcesPanel::runPass()
 
 juce::Path ResponcesPanel::copyFrontCurve(int routing) const
 {
-    auto& buffer = buffers[(size_t) front.load()];
+    auto& buffer = sums->buffers[(size_t) sums->front.load()];
     const juce::ScopedLock sl(buffer.lock);
     return buffer.paths[(size_t) juce::jlimit(0, numRoutings - 1, routing)];
 }
@@ -204,12 +285,12 @@ void ResponcesPanel::paint(juce::Graphics& g)
                                       juce::PathStrokeType::rounded);
     const auto drawFrom = [&](int index)
     {
-        const juce::ScopedTryLock held(buffers[(size_t) index].lock);
+        const juce::ScopedTryLock held(sums->buffers[(size_t) index].lock);
         if (! held.isLocked())
             return false;
         for (int r = 0; r < numRoutings; ++r)
         {
-            const auto& path = buffers[(size_t) index].paths[(size_t) r];
+            const auto& path = sums->buffers[(size_t) index].paths[(size_t) r];
             if (! isRoutingActive(r) || path.isEmpty())
                 continue;
             g.setColour(style.getSchemeColour((size_t) (16 + r)));
@@ -220,7 +301,7 @@ void ResponcesPanel::paint(juce::Graphics& g)
 
     // The thread only writes the buffer that is not in front. If it took this one between the
     // read of the index and the lock, the other one has just been completed: draw that instead.
-    const int index = front.load();
+    const int index = sums->front.load();
     if (! drawFrom(index))
         drawFrom(1 - index);
 }

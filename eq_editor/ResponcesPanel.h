@@ -10,12 +10,13 @@
 #include <JuceHeader.h>
 #include <array>
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace peq
 {
 class ResponcesPanel : public juce::Component,
                        public Padding<float>,
-                       private juce::Thread,
                        public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -44,18 +45,19 @@ public:
     // Whether a used, powered band has this routing.
     bool isRoutingActive(int routing) const;
 
-    using juce::Thread::isThreadRunning;
-    using juce::Thread::stopThread;
-    int getPassCount() const noexcept { return passCount.load(); }
+    bool isThreadRunning() const;
+    // Asks "sum_calc" to stop and waits at most timeoutMs; never kills it. Returns whether it
+    // has ended.
+    bool stopThread(int timeoutMs);
+    int getPassCount() const noexcept;
 
-    std::atomic<float> maximumDb { 0.0f };
+    float getMaximumDb() const noexcept;
 
 private:
-    struct Buffer
-    {
-        juce::CriticalSection lock;
-        std::array<juce::Path, numRoutings> paths;
-    };
+    // The thread "sum_calc" and everything it uses, the processor included. The layer shares it;
+    // a thread still in its pass when the layer goes is left to end by itself, and this is
+    // deleted after it has.
+    struct Sums;
 
     struct RepaintRequest : juce::AsyncUpdater
     {
@@ -65,28 +67,13 @@ private:
         juce::Component& owner;
     };
 
-    void run() override;
     void removeListeners();
-    // Whether the calling thread is "sum_calc" and has been asked to stop.
-    bool exitRequested() const;
 
     ProEqController<float>& controller;
     UIBase& style;
     juce::StringArray listenedIDs;
-
-    // Published by resized for the thread.
-    std::atomic<float> innerLeft { 0.0f }, innerTop { 0.0f }, innerWidth { 0.0f }, innerHeight { 0.0f };
-
-    std::array<Buffer, 2> buffers;
-    std::atomic<int> front { 0 };
-
-    // Thread only.
-    std::array<juce::AudioBuffer<float>, numRoutings> points;
-    std::array<bool, numRoutings> wasActive {};
-    std::array<bool, numRoutings> pointsCleared {};
-
-    std::atomic<int> passCount { 0 };
     RepaintRequest repaintRequest { *this };
+    std::shared_ptr<Sums> sums;
 
     JUCE_DECLARE_NON_COPYABLE(ResponcesPanel)
 };

@@ -22,6 +22,8 @@ public:
 
     /** The copy at the given size; null when the original is null or the size is empty. */
     const juce::Image& getResized (int width, int height);
+    /** The copy the last request returned. */
+    const juce::Image& getLastResized() const noexcept { return resized; }
 
 private:
     juce::Image source, resized;

@@ -1,5 +1,6 @@
 #include "controls/level/FftAnalyser.h"
 #include "controls/level/OouraFFT.h"
+#include "engine/threads/WorkerStop.h"
 
 namespace cmn
 {
@@ -95,8 +96,10 @@ FftAnalyser<FloatType>::FftAnalyser (int flags, double initialSampleRate)
 template <typename FloatType>
 FftAnalyser<FloatType>::~FftAnalyser()
 {
-    // The thread uses every member below: it must be gone before they are destroyed.
-    stopThread (1000);
+    // The thread uses every member below: it must be gone before they are destroyed. This waits
+    // for it however long its pass takes (it is never killed); an owner that cannot wait lets
+    // go of a running analyser through releaseWhenStopped instead.
+    stopThread (-1);
 }
 
 template <typename FloatType>
@@ -106,11 +109,12 @@ juce::int64 FftAnalyser<FloatType>::nowMs() noexcept
 }
 
 template <typename FloatType>
-void FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
+bool FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
 {
-    // The analysis thread reads the spectrum ring: never resize it under a running reader.
-    if (isThreadRunning())
-        stopThread (2000);
+    // The analysis thread reads the spectrum ring: never resize it under a running reader. One
+    // that does not stop in time is left to end by itself, and nothing is changed.
+    if (! cmn::stopWorkerWithin (*this))
+        return false;
 
     const auto rateIsUsable = std::isfinite (newSampleRate) && newSampleRate >= 1.0;
 
@@ -159,6 +163,8 @@ void FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
     // reads must be in place before it runs.
     if ((mode & spectrumBit) != 0 && rateIsUsable)
         startThread (juce::Thread::Priority::normal);
+
+    return true;
 }
 
 template <typename FloatType>

@@ -56,8 +56,10 @@ public:
 
     /** Message thread (callers keep pushBlock out while it runs). Sizes the rings for one
         second of audio, resets the level and, in spectrum mode, (re)starts the thread; a
-        running thread is stopped first so the rings are never resized under it. */
-    void prepare (int blockSize, double sampleRate);
+        running thread is stopped first so the rings are never resized under it. False (and
+        nothing changed) when that thread did not end in time: it is left asked to exit, and
+        the analyser cannot be used again. */
+    bool prepare (int blockSize, double sampleRate);
 
     /** Audio thread: copies the block into the level history and the spectrum ring and wakes
         the analysis thread. Never waits and never allocates; a block that does not fit is

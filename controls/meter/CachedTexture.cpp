@@ -1,5 +1,6 @@
 #include "controls/meter/CachedTexture.h"
 
+#include "controls/image/ResizeImage.h"
 #include "gpu/render/Render3DManager.h"
 
 NVGcontext* getRendererNanoVG (const juce::Render3DManager* manager) noexcept
@@ -33,8 +34,11 @@ void drawCachedTexture (CachedTexture& texture, NVGcontext* ctx, juce::Rectangle
         texture.scaledBounds = size;
         texture.scaledImage = {};
 
+        // The channel swap below works in place: it needs pixels of its own. A resized copy
+        // always is one, even at the source's own size; JUCE's rescaling would hand back the
+        // source itself there, often the one picture the image cache shares with everyone.
         if (texture.sourceImage.isValid() && ! size.isEmpty())
-            texture.scaledImage = texture.sourceImage.rescaled (size.getWidth(), size.getHeight(), juce::Graphics::mediumResamplingQuality)
+            texture.scaledImage = resizeImage (texture.sourceImage, size.getWidth(), size.getHeight())
                                       .convertedToFormat (juce::Image::ARGB);
 
         releaseCachedTexture (texture, ctx);

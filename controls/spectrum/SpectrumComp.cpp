@@ -164,6 +164,18 @@ juce::String SpectrumComp::frequencyLabel (float f)
     return juce::String (f / 1000.0f, 1) + " kHz";
 }
 
+void SpectrumComp::setBackground (juce::Colour colour)
+{
+    const juce::ScopedLock sl (renderLock);
+    background = colour;
+}
+
+juce::Colour SpectrumComp::getBackground() const
+{
+    const juce::ScopedLock sl (renderLock);
+    return background;
+}
+
 void SpectrumComp::resized()
 {
     const juce::ScopedLock sl (renderLock);

@@ -114,6 +114,11 @@ public:
     // The text of a frequency label: "640 Hz", "2.5 kHz".
     static juce::String frequencyLabel (float frequency);
 
+    // The colour the render pass fills the display with; transparent for the palette's own.
+    // Any thread: both go through the render lock, under which the pass reads it.
+    void setBackground (juce::Colour colour);
+    juce::Colour getBackground() const;
+
     juce::Rectangle<int> getPlotArea() const noexcept { return plotArea; }
     juce::Range<float> getLevelRange() const noexcept { return { bottomDb, topDb }; }
     const juce::Array<FreqLine>& getFreqLines() const noexcept { return freqLines; }
@@ -142,7 +147,6 @@ public:
     juce::Array<FreqLine> freqLines;
     float zeroDbY = 0.0f;
 
-    juce::Colour background { 0x00000000 };
     juce::Colour dbGridColour { juce::Colours::silver };
     float dbLineThickness = 1.0f;
     juce::Colour freqGridColour { juce::Colours::silver };
@@ -165,6 +169,7 @@ private:
 
     juce::Rectangle<int> plotArea;
     std::vector<float> gridFrequencies;
+    juce::Colour background { 0x00000000 };   // guarded by renderLock
     juce::Colour paletteBackground;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumComp)

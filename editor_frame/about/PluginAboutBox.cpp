@@ -4,7 +4,6 @@
 #include "editor_frame/editor/PluginEditor.h"
 #include "editor_frame/editor/ProductInfo.h"
 #include "editor_frame/images/ImageResources.h"
-#include "editor_frame/images/ScaledImage.h"
 #include "plugin_core/launch/ExternalLauncher.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 
@@ -63,16 +62,16 @@ void PluginAboutBox::paint(juce::Graphics& g)
     g.fillAll(laf.windowColour);
     logoArea = {};
 
-    if (logo.isValid())
+    if (logo.getOriginal().isValid())
     {
         const auto lh = juce::jmin(remaining, logoSize);
         remaining -= lh;
-        scaledLogo = scaledCopy(logo, scaledLogo, logoSize, logoSize);
+        const auto& scaled = logo.getResized(logoSize, logoSize);
         const auto x = (f - logoSize) / 2 + margin;
         const auto top = margin - (logoSize - lh) / 2;
         logoArea = { x, top, logoSize, logoSize };
-        if (scaledLogo.isValid())
-            g.drawImage(scaledLogo, x, top, logoSize, logoSize, 0, 0, scaledLogo.getWidth(), scaledLogo.getHeight());
+        if (scaled.isValid())
+            g.drawImage(scaled, x, top, logoSize, logoSize, 0, 0, scaled.getWidth(), scaled.getHeight());
         const auto gap = juce::jmin(remaining, 10);
         remaining -= gap;
         y = margin + lh + gap;

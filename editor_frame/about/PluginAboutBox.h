@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "controls/image/ResizeImage.h"
+
 namespace cmn
 {
 
@@ -24,7 +26,7 @@ public:
     static juce::String getNoticeText();
 
     juce::HyperlinkButton& getMakerLink() noexcept { return makerLink; }
-    const juce::Image& getDrawnLogo() const noexcept { return scaledLogo; }
+    const juce::Image& getDrawnLogo() const noexcept { return logo.getLastResized(); }
 
     // Where each line went in the last paint (empty when not drawn); tests read them.
     struct TextPlacement
@@ -37,8 +39,7 @@ public:
 
 private:
     PluginEditor& editor;
-    juce::Image logo;
-    juce::Image scaledLogo;
+    ResizedImage logo;
     juce::HyperlinkButton makerLink;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginAboutBox)

@@ -5,7 +5,6 @@
 #include "editor_frame/control_panel/PluginControlPanelFrame.h"
 #include "editor_frame/editor/PluginEditor.h"
 #include "editor_frame/images/ImageResources.h"
-#include "editor_frame/images/ScaledImage.h"
 #include "plugin_core/resources/EmbeddedResources.h"
 
 namespace cmn
@@ -41,9 +40,10 @@ PluginControlPanel::PluginControlPanel(PluginEditor& ownerEditor, const Clock& c
     setOpaque(false);
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
 
-    background = loadImageResource(backgroundResourceId);
-    backgroundWidth = background.isValid() ? background.getWidth() : 0;
-    backgroundHeight = background.isValid() ? background.getHeight() : 0;
+    background.setOriginal(loadImageResource(backgroundResourceId));
+    const auto& original = background.getOriginal();
+    backgroundWidth = original.isValid() ? original.getWidth() : 0;
+    backgroundHeight = original.isValid() ? original.getHeight() : 0;
     setSize(juce::roundToInt((float) backgroundWidth * scale), juce::roundToInt((float) backgroundHeight * scale));
 }
 
@@ -81,15 +81,15 @@ void PluginControlPanel::resized()
 
 void PluginControlPanel::paint(juce::Graphics& g)
 {
-    if (! background.isValid())
+    if (! background.getOriginal().isValid())
     {
         g.fillAll(PluginLookAndFeel::getInstance()->frameColour);
         return;
     }
-    scaledBackground = scaledCopy(background, scaledBackground, getWidth(), getHeight());
-    if (! scaledBackground.isValid())
+    const auto& scaled = background.getResized(getWidth(), getHeight());
+    if (! scaled.isValid())
         return;
-    g.drawImage(scaledBackground, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    g.drawImage(scaled, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void PluginControlPanel::mouseDown(const juce::MouseEvent& e)

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "controls/image/ResizeImage.h"
 #include "editor_frame/editor/DelayedCall.h"
 
 #include <functional>
@@ -57,8 +58,7 @@ public:
 protected:
     PluginEditor& editor;
     juce::Point<int> dragAnchor;
-    juce::Image background;
-    juce::Image scaledBackground;
+    ResizedImage background;
     int backgroundWidth = 0;
     int backgroundHeight = 0;
     float scale = backgroundScale;

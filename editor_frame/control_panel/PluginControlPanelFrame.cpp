@@ -4,7 +4,6 @@
 #include "editor_frame/control_panel/PluginControlPanel.h"
 #include "editor_frame/editor/PluginEditor.h"
 #include "editor_frame/images/ImageResources.h"
-#include "editor_frame/images/ScaledImage.h"
 #include "plugin_core/resources/EmbeddedResources.h"
 
 namespace cmn
@@ -33,7 +32,7 @@ int PluginControlPanelFrame::widestButtonText()
 PluginControlPanelFrame::PluginControlPanelFrame(PluginEditor& ownerEditor, PluginControlPanel& panel)
     : editor(ownerEditor), controlPanel(panel)
 {
-    logo = loadImageResource(editor.getLogoResourceId());
+    logo.setOriginal(loadImageResource(editor.getLogoResourceId()));
     setOpaque(false);
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     headerIcon = loadSvgResource(resid::controlFrameBackground);
@@ -131,15 +130,15 @@ void PluginControlPanelFrame::paint(juce::Graphics& g)
 
     g.setColour(laf.frameColour);
     g.fillRect(body);
-    if (! logo.isValid())
+    if (! logo.getOriginal().isValid())
         return;
 
     const auto s = juce::jmin(juce::jmax(body.getWidth() - 20, 0), juce::jmax(body.getHeight() - 20, 0));
-    scaledLogo = scaledCopy(logo, scaledLogo, s, s);
-    if (s <= 0 || ! scaledLogo.isValid())
+    const auto& scaled = logo.getResized(s, s);
+    if (s <= 0 || ! scaled.isValid())
         return;
     const auto square = juce::Rectangle<int>(s, s).withCentre(body.getCentre());
-    g.drawImage(scaledLogo, square.toFloat(), juce::RectanglePlacement::centred);
+    g.drawImage(scaled, square.toFloat(), juce::RectanglePlacement::centred);
 }
 
 void PluginControlPanelFrame::mouseDown(const juce::MouseEvent&)

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "controls/image/ResizeImage.h"
 #include "editor_frame/editor/DelayedCall.h"
 
 #include <memory>
@@ -54,8 +55,7 @@ protected:
     bool collapsed = false;
     juce::Point<int> dragAnchor;
     std::unique_ptr<juce::Drawable> headerIcon;
-    juce::Image logo;
-    juce::Image scaledLogo;
+    ResizedImage logo;
 
 private:
     DelayedCall focusPanel;

@@ -3,7 +3,6 @@
 #include "controls/look_and_feel/PluginLookAndFeel.h"
 #include "editor_frame/editor/ProductInfo.h"
 #include "editor_frame/images/ImageResources.h"
-#include "editor_frame/images/ScaledImage.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 
 namespace cmn
@@ -19,7 +18,7 @@ void PluginEditor::MainMenuHeader::paint(juce::Graphics& g)
 {
     const auto& laf = *PluginLookAndFeel::getInstance();
     g.fillAll(laf.accentColour);
-    if (! logo.isValid())
+    if (! logo.getOriginal().isValid())
         return;
 
     const auto w = getWidth();
@@ -28,9 +27,9 @@ void PluginEditor::MainMenuHeader::paint(juce::Graphics& g)
     const auto lh = juce::jmin(h - top, 30);
     const auto left = juce::jmin(w, lh / 2);
     // The copy is always made from the original, so repeated size changes never blur it.
-    scaledLogo = scaledCopy(logo, scaledLogo, 30, lh);
-    if (scaledLogo.isValid())
-        g.drawImage(scaledLogo, left, top, 30, lh, 0, 0, scaledLogo.getWidth(), scaledLogo.getHeight());
+    const auto& scaled = logo.getResized(30, lh);
+    if (scaled.isValid())
+        g.drawImage(scaled, left, top, 30, lh, 0, 0, scaled.getWidth(), scaled.getHeight());
 }
 
 //==============================================================================

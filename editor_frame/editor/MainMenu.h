@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "controls/image/ResizeImage.h"
 #include "editor_frame/editor/PluginEditor.h"
 
 namespace cmn
@@ -16,8 +17,7 @@ public:
 
 private:
     PluginEditor& editor;
-    juce::Image logo;
-    juce::Image scaledLogo;
+    ResizedImage logo;
 
     JUCE_DECLARE_NON_COPYABLE(MainMenuHeader)
 };

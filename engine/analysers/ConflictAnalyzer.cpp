@@ -1,4 +1,5 @@
 #include "engine/analysers/ConflictAnalyzer.h"
+#include "engine/threads/WorkerStop.h"
 
 namespace peq
 {
@@ -47,14 +48,16 @@ bool ConflictAnalyzer<FloatType>::notifyIfReady() noexcept
 template <typename FloatType>
 void ConflictAnalyzer<FloatType>::updateRunning()
 {
+    // A thread still in a pass after the bounded wait (stopping, or an earlier one when
+    // starting) may be using the channels: their reset waits for the next call.
     if (conflictOn.load() && displayOpen.load())
     {
-        if (! isThreadRunning())
-            startThread (juce::Thread::Priority::low);
+        if (! cmn::startWorker (*this, juce::Thread::Priority::low))
+            return;
     }
-    else if (isThreadRunning())
+    else if (! cmn::stopWorkerWithin (*this))
     {
-        stopThread (-1);
+        return;
     }
 
     resetAnalyzerChannel (channelA);

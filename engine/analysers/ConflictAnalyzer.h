@@ -26,6 +26,10 @@ public:
     using juce::Thread::startThread;
     using juce::Thread::stopThread;
     using juce::Thread::isThreadRunning;
+    using juce::Thread::signalThreadShouldExit;
+    using juce::Thread::threadShouldExit;
+    using juce::Thread::waitForThreadToExit;
+    using juce::Thread::notify;
 
     /** Message thread: prepares both channels with the decay factor 0.95 and tilt 0. */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -38,8 +42,9 @@ public:
         both channels hold a whole frame. Returns whether it did. */
     bool notifyIfReady() noexcept;
 
-    /** Message thread: runs the thread exactly while conflict on and display open (stopping
-        it without a time limit otherwise), then resets both channels. */
+    /** Message thread: runs the thread exactly while conflict on and display open, then resets
+        both channels. A thread that does not stop in time is left to end after its pass (never
+        killed), and its channels are left alone until it starts again. */
     void updateRunning();
 
     /** Display: copies the curve into channel 0 of the destination (made 1 x 100 when its

@@ -21,6 +21,10 @@ public:
     using juce::Thread::startThread;
     using juce::Thread::stopThread;
     using juce::Thread::isThreadRunning;
+    using juce::Thread::signalThreadShouldExit;
+    using juce::Thread::threadShouldExit;
+    using juce::Thread::waitForThreadToExit;
+    using juce::Thread::notify;
 
     /** Message thread: prepares the three channels (see AnalyzerChannel). */
     void prepare (const juce::dsp::ProcessSpec& spec);

@@ -1,4 +1,5 @@
 #include "engine/meters/MeterProcessor.h"
+#include "engine/threads/WorkerStop.h"
 
 namespace mtr
 {
@@ -13,7 +14,11 @@ MeterProcessor<FloatType>::MeterProcessor() : juce::Thread ("meter_calc")
 template <typename FloatType>
 MeterProcessor<FloatType>::~MeterProcessor()
 {
-    stop();
+    // The thread uses the members: a pass still running is waited for, however long it takes
+    // (it is never killed). Owners that cannot wait let go of a meter whose stop() failed
+    // through releaseWhenStopped instead.
+    if (! stop())
+        stopThread (-1);
 }
 
 template <typename FloatType>
@@ -68,10 +73,11 @@ void MeterProcessor<FloatType>::prepare (int channels, int /*blockSize*/, double
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::stop()
+bool MeterProcessor<FloatType>::stop()
 {
     prepared = false;
-    stopThread (1000);
+    if (! cmn::stopWorkerWithin (*this))
+        return false;
 
     {
         const juce::ScopedLock sl (meterLock);
@@ -83,6 +89,7 @@ void MeterProcessor<FloatType>::stop()
 
     writeIndex = 0;
     readIndex = 0;
+    return true;
 }
 
 template <typename FloatType>

@@ -34,8 +34,10 @@ public:
     void readState (MeterSnapshot& snapshot) override;
     float getLevel (int channel) override;
 
-    /** Message thread: stops the meter thread, clears the FIFO and the level state. */
-    void stop();
+    /** Message thread: stops the meter thread, clears the FIFO and the level state. False when
+        the thread did not end in time: it is left asked to exit (never killed) and the state
+        it works on is left to it; the next prepare waits for it. */
+    bool stop();
 
     /** Audio thread: copies the block into the FIFO (dropped whole when it does not fit). */
     void pushMeterFifo (const juce::AudioBuffer<FloatType>& buffer, int channels) noexcept;

@@ -1,6 +1,7 @@
 #include "plugin_core/processor/PluginProcessor.h"
 
 #include "controls/level/LevelFader.h"
+#include "engine/threads/WorkerStop.h"
 #include "engine/eq/constants/EqViewParameters.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "plugin_core/resources/SettingsOptions.h"
@@ -340,7 +341,9 @@ void PluginProcessor::finishBlock(juce::AudioBuffer<float>& wet, int numSamples)
 // stopping an analyser can take long (threads start and stop), so that work is done on
 // analysers the audio thread cannot reach: the lock is held only to swap the pointers. Displays
 // may still hold a reference to an analyser taken out here; its thread is stopped before it is
-// let go, so whichever thread drops the last reference only frees memory.
+// let go, so whichever thread drops the last reference only frees memory. A thread that does
+// not stop in time is never killed: it ends after its pass, and a finisher keeps the analyser
+// until then.
 namespace
 {
 using SharedAnalyser = std::shared_ptr<FftAnalyser<float>>;
@@ -353,9 +356,21 @@ SharedAnalyser exchangeAnalyser(SharedAnalyser& slot, SharedAnalyser next)
 
 void stopAndRelease(SharedAnalyser& analyser)
 {
-    if (analyser != nullptr)
-        analyser->stopThread(1000);
+    if (analyser != nullptr && ! stopWorkerWithin(*analyser))
+        releaseWhenStopped(std::move(analyser));
     analyser.reset();
+}
+
+// Prepares the analyser; one whose thread would not stop for it is let go and replaced.
+void prepareOrReplace(SharedAnalyser& analyser, int blockSize, double sampleRate)
+{
+    if (analyser == nullptr || analyser->prepare(blockSize, sampleRate))
+        return;
+
+    const auto mode = analyser->mode;
+    releaseWhenStopped(std::move(analyser));
+    analyser = std::make_shared<FftAnalyser<float>>(mode, sampleRate);
+    analyser->prepare(blockSize, sampleRate);
 }
 } // namespace
 
@@ -386,10 +401,8 @@ void PluginProcessor::startAnalysers(bool keepExisting)
         }
     }
 
-    if (input != nullptr)
-        input->prepare(lastBlockSize, lastSampleRate);
-    if (output != nullptr)
-        output->prepare(lastBlockSize, lastSampleRate);
+    prepareOrReplace(input, lastBlockSize, lastSampleRate);
+    prepareOrReplace(output, lastBlockSize, lastSampleRate);
 
     {
         const juce::ScopedLock lock(analyserLock);

@@ -1,5 +1,7 @@
 #include "product/processor/SorvaneProcessor.h"
 
+#include "engine/threads/WorkerStop.h"
+
 #include "plugin_core/resources/EmbeddedResources.h"
 #include "product/editor/editor/SorvaneEditor.h"
 #include "product/processor/params/PluginParameters.h"
@@ -29,7 +31,7 @@ SorvaneProcessor::SorvaneProcessor()
     {
         showPlots = element.hasAttribute("show.plots") ? element.getStringAttribute("show.plots").getIntValue() : -1;
     };
-    saveStateHook = [this](juce::XmlElement& element) { element.setAttribute("show.plots", showPlots); };
+    saveStateHook = [this](juce::XmlElement& element) { element.setAttribute("show.plots", showPlots.load()); };
 
     // The default state (and the "default" preset) holds the starting bands.
     writeStateToXml(defaultState);
@@ -47,6 +49,11 @@ SorvaneProcessor::SorvaneProcessor()
 
 SorvaneProcessor::~SorvaneProcessor()
 {
+    // A meter whose thread is still in a pass is not waited for here: it is let go of and
+    // deleted once the pass has ended.
+    for (auto* meter : { &scInputMeter, &scOutputMeter })
+        if (*meter != nullptr && ! (*meter)->stop())
+            cmn::releaseWhenStopped(std::shared_ptr<mtr::MeterProcessor<float>>(std::move(*meter)));
     scInputMeter.reset();
     scOutputMeter.reset();
     grMeter.reset();

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 
@@ -54,7 +55,19 @@ public:
     // Audio thread: queues a block for a level meter and wakes its worker when enough is queued.
     static void pushMeterFifo(mtr::MeterProcessor<float>& meter, const juce::AudioBuffer<float>& buffer, int channels);
 
-    int showPlots = -1;
+    // The parameters the transfer-curve plot draws from (the curve, its marks and the mode).
+    static constexpr const char* transferCurveParameterIds[] = { "threshold", "easy_power", "easy_vocal", "ratio",
+                                                                 "knee", "knee_depth", "knee_slope", "knee_range" };
+    static bool isTransferCurveParameter(const juce::String& parameterID);
+
+    // Told after the dispatch of a transfer-curve parameter has reached the engines, so that a
+    // curve built from the engine's settings is built again from the new ones: at once when the
+    // dispatch runs on the message thread (it always does there), else by a change message.
+    juce::ChangeBroadcaster transferCurveChanges;
+
+    // The plot mask the editor last chose (-1: none yet); saved with the state, which a host may
+    // ask for on any thread.
+    std::atomic<int> showPlots { -1 };
     juce::AudioBuffer<float> inputCopy;
     juce::AudioBuffer<float> mainBuffer;
     juce::AudioBuffer<float> sideChainBuffer;

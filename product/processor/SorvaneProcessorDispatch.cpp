@@ -22,13 +22,30 @@ float SorvaneProcessor::parameterValueToGain(const juce::String& parameterID, fl
     return cmn::PluginProcessor::parameterValueToGain(parameterID, plainValue);
 }
 
+bool SorvaneProcessor::isTransferCurveParameter(const juce::String& parameterID)
+{
+    for (const auto* id : transferCurveParameterIds)
+        if (parameterID == id)
+            return true;
+    return false;
+}
+
 void SorvaneProcessor::handleParameterChange(const juce::String& parameterID, float)
 {
-    const juce::ScopedLock lock(processorLock);
-    if (normalEngine == nullptr || easyEngine == nullptr)
+    {
+        const juce::ScopedLock lock(processorLock);
+        if (normalEngine == nullptr || easyEngine == nullptr)
+            return;
+        if (const auto* value = parameters.getRawParameterValue(parameterID))
+            applyParameter(parameterID, value->load());
+    }
+
+    if (! isTransferCurveParameter(parameterID))
         return;
-    if (const auto* value = parameters.getRawParameterValue(parameterID))
-        applyParameter(parameterID, value->load());
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        transferCurveChanges.sendSynchronousChangeMessage();
+    else
+        transferCurveChanges.sendChangeMessage();
 }
 
 void SorvaneProcessor::applyParameter(const juce::String& id, float v)

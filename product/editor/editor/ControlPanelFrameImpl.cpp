@@ -66,8 +66,7 @@ Frame::ControlPanelFrameImpl(cmn::PluginEditor& ownerEditor, cmn::PluginControlP
     : cmn::PluginControlPanelFrame(ownerEditor, panel)
 {
     // The collapsed frame shows the toggle column, not the logo.
-    logo = {};
-    scaledLogo = {};
+    logo.setOriginal({});
 
     std::unique_ptr<ShowSwitchBtn>* members[] = { &inputButton, &outputButton, &gainReduceButton, &kneeButton };
     const auto& font = cmn::PluginLookAndFeel::getInstance()->boldFont;

@@ -9,7 +9,7 @@ SorvanePanel::SorvanePanel(cmn::PluginEditor& ownerEditor)
       sorvaneProcessor(dynamic_cast<SorvaneProcessor*>(&ownerEditor.getProcessor()))
 {
     setOpaque(true);
-    const int stored = sorvaneProcessor != nullptr ? sorvaneProcessor->showPlots : 0;
+    const int stored = sorvaneProcessor != nullptr ? sorvaneProcessor->showPlots.load() : 0;
 
     plotPanel = std::make_unique<PlotPanel>(editor, editor.getRenderManager(), editor.getProcessor(), stored);
     addAndMakeVisible(*plotPanel);
@@ -19,7 +19,7 @@ SorvanePanel::SorvanePanel(cmn::PluginEditor& ownerEditor)
         sideChainPanel = std::make_unique<SideChainPanel>(editor);
         // The plot shares the side-chain panel's background.
         if (plotPanel->comp != nullptr)
-            plotPanel->comp->background = sideChainPanel->getStyle().getSchemeColour(1);
+            plotPanel->comp->setBackground(sideChainPanel->getStyle().getSchemeColour(1));
         addAndMakeVisible(*sideChainPanel);
 
         kneePanel = std::make_unique<AdvParamsPanel>(editor);

@@ -8,10 +8,6 @@
 
 namespace
 {
-// The parameters the curve and marks depend on, in the order they are listened to.
-const char* const listenedIds[] = { "threshold", "easy_power", "easy_vocal", "ratio",
-                                    "knee", "knee_depth", "knee_slope", "knee_range" };
-
 void drawDashed (juce::Graphics& g, float x1, float y1, float x2, float y2)
 {
     const float dashes[] = { 7.5f, 7.5f };
@@ -55,7 +51,9 @@ SorvanePlotPanel::SorvanePlotPanel (cmn::PluginEditor& editor, juce::Render3DMan
 
     if (processor != nullptr)
     {
-        for (const auto* id : listenedIds)
+        processor->transferCurveChanges.addChangeListener (this);
+
+        for (const auto* id : SorvaneProcessor::transferCurveParameterIds)
         {
             processor->parameters.addParameterListener (id, this);
             if (const auto* value = processor->parameters.getRawParameterValue (id))
@@ -77,8 +75,11 @@ SorvanePlotPanel::~SorvanePlotPanel()
     }
 
     if (processor != nullptr)
-        for (const auto* id : listenedIds)
+    {
+        processor->transferCurveChanges.removeChangeListener (this);
+        for (const auto* id : SorvaneProcessor::transferCurveParameterIds)
             processor->parameters.removeParameterListener (id, this);
+    }
 
     grTimeline.reset();
     cancelPendingUpdate();
@@ -120,6 +121,15 @@ void SorvanePlotPanel::parameterChanged (const juce::String& id, float value)
 }
 
 void SorvanePlotPanel::handleAsyncUpdate()
+{
+    // The marks follow the parameters; the curve waits for the processor to say that the
+    // engine has the new settings (changeListenerCallback), which may come later than this.
+    if (comp != nullptr)
+        comp->repaint();
+    repaint();
+}
+
+void SorvanePlotPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     curvePath.clear();
     if (comp != nullptr)

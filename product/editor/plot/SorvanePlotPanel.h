@@ -28,7 +28,8 @@ struct KneeCurve;
 // from atomics, and the transfer curve is evaluated on a copy of the engine's curve settings.
 class SorvanePlotPanel : public cmn::SpectrumPanel,
                          public juce::AudioProcessorValueTreeState::Listener,
-                         public juce::AsyncUpdater
+                         public juce::AsyncUpdater,
+                         public juce::ChangeListener
 {
 public:
     SorvanePlotPanel (cmn::PluginEditor& editor, juce::Render3DManager& renderer,
@@ -38,6 +39,8 @@ public:
     bool initPanel() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
+    // The processor's engine took new curve settings: the curve is built again at the next paint.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // Shows the display's input and output level curves by bits 0 and 1 of showPlots.
     void applyShowPlots();

@@ -117,3 +117,35 @@ TEST_F (MeterEditorOnGl, GainReductionHangsFromTheTopAndTexturesFollowTheSizeOnl
     EXPECT_NE (resized.first, first.first) << "a new size makes a new texture";
     EXPECT_EQ (resized.second, juce::Rectangle<int> (0, 0, 20, 100));
 }
+
+TEST_F (MeterEditorOnGl, UploadingATextureLeavesItsSourcePictureAlone)
+{
+    // Drawn at the source's own size and at another: the upload swaps the red and blue bytes of
+    // its copy, and the source (shared, as the image cache shares the meters' gradients) must
+    // keep its own colours either way.
+    openWindow (200, 170);
+    auto& probe = addChild ("probe", { 0, 0, 8, 8 });
+    ASSERT_TRUE (waitForRenders ("probe", 2));
+
+    const juce::Colour colour (0xff2050e0);
+    juce::Image source (juce::Image::ARGB, 8, 8, true);
+    source.clear (source.getBounds(), colour);
+    const auto shared = source;   // a second holder, as the cache is
+
+    for (const auto size : { juce::Rectangle<float> (0.0f, 0.0f, 8.0f, 8.0f), juce::Rectangle<float> (0.0f, 0.0f, 6.0f, 5.0f) })
+    {
+        int uploaded = -1;
+        runInFrame (probe, [&] (juce::NanoVGGraphicsContext&, NVGcontext* ctx)
+        {
+            auto texture = createCachedTexture (manager.get(), source);
+            if (texture == nullptr)
+                return;
+            drawCachedTexture (*texture, ctx, size, 1.0f);
+            uploaded = texture->nvgImage;
+            releaseCachedTexture (*texture, ctx);
+        });
+
+        EXPECT_GT (uploaded, 0) << size.toString();
+        EXPECT_EQ (shared.getPixelAt (3, 3).getARGB(), colour.getARGB()) << size.toString();
+    }
+}

@@ -1,6 +1,7 @@
 #include "tests/editor_frame/frame/FrameTestSupport.h"
 
 #include "editor_frame/about/PluginAboutBox.h"
+#include "editor_frame/images/ImageResources.h"
 
 namespace frametest
 {
@@ -67,6 +68,15 @@ TEST_F(AboutBox, LogoIsResampledOnceAndKept)
     EXPECT_EQ(first.getWidth(), 120);
     paintBox(box);
     EXPECT_TRUE(box.getDrawnLogo() == first);
+
+    // Made by the project's own resampler from the logo picture.
+    const auto expected = resizeImage(cmn::loadImageResource(editor->getLogoResourceId()), 120, 120);
+    ASSERT_TRUE(expected.isValid());
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            differing += first.getPixelAt(x, y) != expected.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(AboutBox, ShortBoxAndMissingLogo)

@@ -236,6 +236,28 @@ TEST_F(ControlPanel, SeasonalArtworkByLocalDate)
     }
 }
 
+TEST_F(ControlPanel, TheBackgroundIsTheProjectsResampledCopyOfThePicture)
+{
+    makePanelEditor(false);
+    auto& p = panel();
+    for (const auto size : { Rect(0, 0, p.getWidth(), p.getHeight()), Rect(0, 0, 500, 130) })
+    {
+        p.setSize(size.getWidth(), size.getHeight());
+        juce::Image painted(juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        {
+            juce::Graphics g(painted);
+            p.paint(g);
+        }
+        const auto expected = resizeImage(p.backgroundPicture(), size.getWidth(), size.getHeight());
+        ASSERT_TRUE(expected.isValid());
+        int differing = 0;
+        for (int y = 0; y < size.getHeight(); ++y)
+            for (int x = 0; x < size.getWidth(); ++x)
+                differing += painted.getPixelAt(x, y) != expected.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << size.toString();
+    }
+}
+
 TEST_F(ControlPanel, FrameDrawing)
 {
     makePanelEditor(false);

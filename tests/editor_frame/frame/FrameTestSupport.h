@@ -102,6 +102,7 @@ public:
         resized();
     }
     void showContextMenu() override { ++contextMenus; }
+    const juce::Image& backgroundPicture() const { return background.getOriginal(); }
 
     int contextMenus = 0;
 };

@@ -3,7 +3,6 @@
 
 #include "controls/look_and_feel/PluginLookAndFeel.h"
 #include "editor_frame/images/ImageResources.h"
-#include "editor_frame/images/ScaledImage.h"
 #include "tests/editor_frame/images/IconPixels.h"
 #include "plugin_core/resources/EmbeddedResources.h"
 #include "tests/support/MessagePump.h"
@@ -137,19 +136,6 @@ TEST(ImageResources, MissingOrUndecodableResourcesGiveNothing)
     auto bypass = cmn::loadImageResource(cmn::resid::bypassSwitchImage);
     EXPECT_EQ(bypass.getWidth(), 134);
     EXPECT_EQ(bypass.getHeight(), 128);
-}
-
-TEST(ImageResources, ScaledCopiesAreMadeFromTheOriginalAndKept)
-{
-    juce::Image original(juce::Image::ARGB, 40, 40, true);
-    juce::Graphics(original).fillAll(juce::Colours::red);
-    EXPECT_TRUE(cmn::scaledCopy(original, {}, 40, 40) == original);
-    const auto small = cmn::scaledCopy(original, {}, 10, 10);
-    EXPECT_EQ(small.getWidth(), 10);
-    EXPECT_TRUE(cmn::scaledCopy(original, small, 10, 10) == small) << "kept copy reused";
-    EXPECT_FALSE(cmn::scaledCopy(original, small, 20, 20) == small);
-    EXPECT_FALSE(cmn::scaledCopy({}, small, 10, 10).isValid());
-    EXPECT_FALSE(cmn::scaledCopy(original, small, 0, 10).isValid());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "engine/meters/MeterProcessor.h"
+#include "engine/threads/WorkerStop.h"
+#include "tests/support/ThreadProbe.h"
 #include "tests/support/WaitUntil.h"
 
 using Meter = mtr::MeterProcessor<float>;
@@ -178,4 +180,29 @@ TEST (MeterProcessor, FeedingPollingAndPreparingAgain)
 
     m.stop();
     EXPECT_FALSE (m.isThreadRunning());
+}
+
+TEST (MeterProcessorThread, AMeterStuckInAPassIsNeitherKilledNorWaitedForAndGoesWhenThePassEnds)
+{
+    sorvane_test::ThreadKillWatch watch;
+    auto meter = std::make_shared<Meter>();
+    meter->prepare (2, 512, 48000.0);
+    std::weak_ptr<Meter> watched = meter;
+
+    {
+        // A display reads the meter under its lock; the measured block waits for it.
+        const juce::ScopedLock reading (meter->meterLock);
+        const auto block = sineBlock (2, 8192, 0.5f);
+        meter->pushMeterFifo (block, 2);
+        meter->notifyIfBlockReady();
+        ASSERT_TRUE (sorvane_test::waitUntilAThreadWaitsOn (&meter->meterLock));
+
+        EXPECT_FALSE (meter->stop());
+        EXPECT_FALSE (watch.killed.load());
+        EXPECT_TRUE (meter->isThreadRunning()) << "left to end its pass";
+        cmn::releaseWhenStopped (std::move (meter));
+    }
+
+    EXPECT_TRUE (waitUntil ([&] { return watched.expired(); })) << "deleted once its thread has ended";
+    EXPECT_FALSE (watch.killed.load());
 }

@@ -118,7 +118,7 @@ TEST_F(PanelFixture, MaximumDbRescalesTheCurvesWhileTheGridStays)
     makePanel();
     auto& band = *panel->getBand(1);
     EXPECT_FLOAT_EQ(band.maximumDb.load(), 12.0f);
-    EXPECT_FLOAT_EQ(panel->getResponses()->maximumDb.load(), 12.0f);
+    EXPECT_FLOAT_EQ(panel->getResponses()->getMaximumDb(), 12.0f);
 
     const auto gridYs = panel->getGrid()->levelLineYs();
     const auto peakY = [&]
@@ -132,6 +132,6 @@ TEST_F(PanelFixture, MaximumDbRescalesTheCurvesWhileTheGridStays)
     EXPECT_NEAR(peakY(), 14.0f + 229.0f / 2.0f - 0.2f * 229.0f / 2.0f, 0.3f);
     model.setView("maximum_db", 0.0f);
     EXPECT_NEAR(peakY(), 14.0f, 0.3f);
-    EXPECT_FLOAT_EQ(panel->getResponses()->maximumDb.load(), 6.0f);
+    EXPECT_FLOAT_EQ(panel->getResponses()->getMaximumDb(), 6.0f);
     EXPECT_EQ(panel->getGrid()->levelLineYs(), gridYs);
 }

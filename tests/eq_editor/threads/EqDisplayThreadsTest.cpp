@@ -3,6 +3,7 @@
 #include "eq_editor/DisplayMaps.h"
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ThreadProbe.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -84,4 +85,30 @@ TEST_F(ThreadsFixture, PanelsComeAndGoWhileTheAudioThreadFeedsTheAnalysers)
 
     running = false;
     audio.join();
+}
+
+TEST_F(ThreadsFixture, ASumPassThatCannotFinishIsNeitherKilledNorWaitedForWhenTheDisplayGoes)
+{
+    sorvane_test::ThreadKillWatch watch;
+    const auto& processor = model.controller.processor;
+    const auto holders = processor.use_count();
+    makeSmallPanel();
+    model.setBand(1, "powered", 1.0f);
+    auto& sums = *panel->getResponses();
+    auto& filter = processor->bands[1].audioFilter;
+
+    {
+        // A pass started after this needs the band's response, which is held here.
+        const juce::ScopedWriteLock busy(filter.responseLock);
+        const auto passes = sums.getPassCount();
+        ASSERT_TRUE(waitUntil([&] { return sums.getPassCount() > passes; }));
+
+        panel.reset();
+        EXPECT_FALSE(watch.killed.load());
+        EXPECT_GT(processor.use_count(), holders) << "the pass still has the processor";
+    }
+
+    // Once the pass can end, the thread ends and lets go of what it used.
+    EXPECT_TRUE(waitUntil([&] { return processor.use_count() == holders; }));
+    EXPECT_FALSE(watch.killed.load());
 }

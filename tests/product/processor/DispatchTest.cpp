@@ -162,6 +162,36 @@ TEST_F(ProcessorFixture, PrepareTwiceWithoutRelease)
             ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
 }
 
+TEST(ProcessorState, ThePlotMaskIsSavedOnTheHostsThreadWhileTheEditorChangesIt)
+{
+    // The editor writes the mask on the message thread; a host may save the state on any
+    // thread at the same time (run under ThreadSanitizer).
+    SorvaneProcessor processor;
+    processor.showPlots = 0;
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 };
+    std::thread host([&] {
+        while (! stop)
+        {
+            juce::XmlElement other("otherState");
+            processor.saveStateHook(other);
+            const auto saved = other.getIntAttribute("show.plots", -2);
+            EXPECT_TRUE(saved >= 0 && saved < 16) << saved;
+            ++saves;
+        }
+    });
+
+    for (int i = 0; i < 1000 || saves < 10; ++i)
+        processor.showPlots = i & 15;
+    processor.showPlots = 9;
+    stop = true;
+    host.join();
+
+    juce::XmlElement other("otherState");
+    processor.saveStateHook(other);
+    EXPECT_EQ(other.getStringAttribute("show.plots"), "9");
+}
+
 TEST(ProcessorState, ShowPlotsAttributeAndUndo)
 {
     SorvaneProcessor processor;

@@ -3,6 +3,7 @@
 // AddressSanitizer).
 #include "tests/controls/spectrum/SpectrumTestSupport.h"
 #include "tests/gpu/render/GpuTestFixture.h"
+#include "tests/support/ThreadProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -100,5 +101,37 @@ TEST (AnalyserReplacement, AReplacedAnalyserStopsButLivesWhileReferenced)
     processor->stopAnalysers();
     EXPECT_EQ (processor->getOutputAnalyser(), nullptr);
     EXPECT_EQ (processor->getInputAnalyser(), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST (AnalyserReplacement, AnAnalyserStuckInAPassIsNeitherKilledNorWaitedForAndGoesWhenThePassEnds)
+{
+    sorvane_test::ThreadKillWatch watch;
+    auto processor = spectrum_test::makeProcessor (6 | 1);
+    std::weak_ptr<cmn::FftAnalyser<float>> watched;
+
+    {
+        auto analyser = processor->getOutputAnalyser();
+        ASSERT_NE (analyser, nullptr);
+        watched = analyser;
+
+        // A reader holds the spectrum lock; the analysis of the second frame (the first is
+        // skipped) waits for it.
+        const juce::ScopedLock reading (analyser->lock);
+        auto block = test::constantBuffer (2, analyser->getFftSize(), 0.25f);
+        for (int i = 0; i < 3; ++i)
+            analyser->pushBlock (block, 2);
+        ASSERT_TRUE (sorvane_test::waitUntilAThreadWaitsOn (&analyser->lock));
+
+        processor->stopAnalysers();
+        EXPECT_FALSE (watch.killed.load());
+        EXPECT_TRUE (analyser->isThreadRunning()) << "left to end its pass";
+        EXPECT_EQ (processor->getOutputAnalyser(), nullptr);
+    }
+
+    EXPECT_TRUE (waitUntil ([&] { return watched.expired(); })) << "deleted once its thread has ended";
+    EXPECT_FALSE (watch.killed.load());
 }
 } // namespace

@@ -19,7 +19,7 @@ TEST_F(EditorFixture, MainPanelStacksPlotKneeAndSideChainPanels)
     EXPECT_TRUE(p.isOpaque());
     EXPECT_EQ(p.sideChainMinimumHeight(), 280);
     // The plot's background is the side-chain panel's.
-    EXPECT_EQ(p.plotPanel->comp->background, juce::Colour(0xff141009));
+    EXPECT_EQ(p.plotPanel->comp->getBackground(), juce::Colour(0xff141009));
 
     struct Case
     {

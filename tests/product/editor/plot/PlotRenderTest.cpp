@@ -127,10 +127,7 @@ TEST_F (PlotRenderFixture, DestroyedWhileTheRenderThreadDraws)
 TEST_F (PlotRenderFixture, PictureOfThePlotWithARunningSignal)
 {
     openPlot (15, 720, 300);
-    {
-        const juce::ScopedLock sl (plot->comp->renderLock);
-        plot->comp->background = juce::Colour (0xff141009);  // as the main panel sets it
-    }
+    plot->comp->setBackground (juce::Colour (0xff141009));  // as the main panel sets it
     sorvane_test::setPlain (*processor, "threshold", -24.0f);
     sorvane_test::setPlain (*processor, "ratio", 4.0f);
     plot->handleUpdateNowIfNeeded();

@@ -1,7 +1,10 @@
 #include "tests/product/editor/plot/PlotFixture.h"
 #include "tests/product/editor/timeline/PathCompare.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -149,6 +152,36 @@ TEST_F (PlotFixture, EveryListenedParameterRebuildsTheCurve)
     plot->setSize (plot->getWidth() + 10, plot->getHeight());
     EXPECT_TRUE (plot->curvePath.isEmpty());
     EXPECT_TRUE (plot->curveArea.isEmpty());
+}
+
+TEST_F (PlotFixture, TheCurveFollowsTheEngineWhenTheHostAutomatesOnItsOwnThread)
+{
+    open (15);
+    sorvane_test::flushMessages();
+    auto* ratio = processor->parameters.getParameter ("ratio");
+    const auto automate = [&] (float plain)
+    {
+        std::thread host ([&] { ratio->setValueNotifyingHost (ratio->convertTo0to1 (plain)); });
+        host.join();
+    };
+
+    // The host moves the ratio twice. The plot's update for the first move is still queued when
+    // the second one comes, so it runs before the processor hands the second value to the
+    // engine, and the display may be painted in between.
+    automate (2.0f);
+    processor->handleUpdateNowIfNeeded();
+    automate (8.0f);
+    plot->handleUpdateNowIfNeeded();
+    paintDisplay();
+    sorvane_test::flushMessages();
+    EXPECT_EQ (processor->normalEngine->curve.ratio.load(), 8.0f);
+    paintDisplay();
+
+    const auto shown = plot->curvePath;
+    plot->curvePath.clear();
+    paintDisplay();
+    ASSERT_TRUE (cmn::LevelMeterTimeline::hasSegments (shown));
+    EXPECT_TRUE (shown == plot->curvePath) << "the curve drawn is the one of ratio 8";
 }
 
 TEST_F (PlotFixture, EasyModeDrawsNoMarksAndNoCurve)

@@ -1,0 +1,50 @@
+// Tells whether some thread of this process is blocked waiting for a given mutex, from the
+// kernel's view of each thread's current system call (Linux). A pthread mutex (and so a
+// juce::CriticalSection, which is one) waits in futex() on its own first word.
+#pragma once
+
+#include "tests/support/WaitUntil.h"
+
+#include <JuceHeader.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace sorvane_test
+{
+inline bool aThreadWaitsOn (const void* mutex)
+{
+    constexpr long futexCall = 202;   // x86_64
+    const auto address = (std::uintptr_t) mutex;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto fields = juce::StringArray::fromTokens (task.getChildFile ("syscall").loadFileAsString().trim(), " ", "");
+        if (fields.size() >= 2 && fields[0].getLargeIntValue() == futexCall
+            && (std::uintptr_t) fields[1].substring (2).getHexValue64() == address)
+            return true;
+    }
+    return false;
+}
+
+// Waits (bounded) until some thread is blocked on the mutex.
+inline bool waitUntilAThreadWaitsOn (const void* mutex, int timeoutMs = 10000)
+{
+    return waitUntil ([mutex] { return aThreadWaitsOn (mutex); }, timeoutMs);
+}
+
+// Collects what is written to JUCE's log while it exists; JUCE logs a thread it kills.
+struct ThreadKillWatch : juce::Logger
+{
+    ThreadKillWatch() { juce::Logger::setCurrentLogger (this); }
+    ~ThreadKillWatch() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        if (message.contains ("killing thread"))
+            killed = true;
+    }
+
+    std::atomic<bool> killed { false };
+};
+} // namespace sorvane_test
