@@ -138,7 +138,7 @@ protected:
     // level of what comes back.
     float measureLiveLevelDb(sorvane_test::JackClient& jack, const juce::StringArray& portsBefore)
     {
-        const auto in1 = jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs);
+        const auto in1 = jack.waitForNewPort("^OV Sorvane.*:in_1$", portsBefore, startTimeoutMs);
         EXPECT_TRUE(in1.isNotEmpty()) << "the application opened no JACK input";
         if (in1.isEmpty())
             return -200.0f;
@@ -225,7 +225,7 @@ protected:
         EXPECT_TRUE(app.start());
         const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
         EXPECT_NE(window, 0u) << "no window appeared:\n" << app.errorOutput();
-        if (window == 0u || jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs).isEmpty())
+        if (window == 0u || jack.waitForNewPort("^OV Sorvane.*:in_1$", portsBefore, startTimeoutMs).isEmpty())
             return 0u;
         return window;
     }
@@ -779,4 +779,49 @@ TEST_F(StandaloneApp, WithoutADeviceItOpensTheAudioSettingsAndStillQuits)
     EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
 }
 
+// The program's JACK client carries the program's name, so a patchbay lists it as such; a
+// second instance (another user's) gets JACK's numbered form of the same name.
+TEST_F(StandaloneApp, ItsJackClientIsNamedAfterTheProgram)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    RunningApp first;
+    ASSERT_NE(startOnJack(desktop, jack, first), 0u) << first.errorOutput();
+
+    const auto otherHome = home.getChildFile("other");
+    ASSERT_TRUE(otherHome.createDirectory());
+    const std::map<juce::String, juce::String> otherUser { { "HOME", otherHome.getFullPathName() },
+                                                           { "XDG_CONFIG_HOME", otherHome.getChildFile(".config").getFullPathName() } };
+    {
+        ScopedEnvironment homeVariable("HOME", otherUser.at("HOME"));
+        ScopedEnvironment configVariable("XDG_CONFIG_HOME", otherUser.at("XDG_CONFIG_HOME"));
+        ASSERT_NO_FATAL_FAILURE(writeJackSettings(jack.getSampleRate()));
+    }
+    RunningApp second(otherUser);
+    const auto portsBefore = jack.getAllPorts();
+    ASSERT_TRUE(second.start());
+    EXPECT_TRUE(jack.waitForNewPort("^OV Sorvane-01:out_2$", portsBefore, startTimeoutMs).isNotEmpty()) << second.errorOutput();
+
+    // What a patchbay shows: the clients of the ports JACK lists.
+    juce::ChildProcess lsp;
+    ASSERT_TRUE(lsp.start("jack_lsp"));
+    juce::StringArray clients;
+    for (const auto& port : juce::StringArray::fromLines(lsp.readAllProcessOutput()))
+        if (port.contains(":"))
+            clients.addIfNotAlreadyThere(port.upToFirstOccurrenceOf(":", false, false));
+    EXPECT_TRUE(clients.contains("OV Sorvane")) << clients.joinIntoString(", ");
+    EXPECT_TRUE(clients.contains("OV Sorvane-01")) << clients.joinIntoString(", ");
+    for (const auto& client : clients)
+        EXPECT_FALSE(client.startsWith("JUCE")) << client;
+
+    for (auto* app : { &first, &second })
+    {
+        EXPECT_TRUE(app->signal(SIGTERM));
+        EXPECT_EQ(app->waitForExit(startTimeoutMs), 0);
+    }
+}
+
 } // namespace
+
