@@ -296,6 +296,29 @@ TEST_F(Popup, AParameterChangeLeavesAFieldBeingTypedInAlone)
     EXPECT_EQ(field.getText(), "4000.0Hz") << "once written, the field follows the parameter again";
 }
 
+TEST_F(Popup, ControlWithTheVerticalArrowsPassesAFieldByForTheEditorAround)
+{
+    struct Recorder : juce::KeyListener
+    {
+        juce::Array<juce::KeyPress> keys;
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            keys.add(key);
+            return true;
+        }
+    } recorder;
+    window.addKeyListener(&recorder);
+    auto& field = *openPopup(*this, 1).getFreqField();
+    field.grabKeyboardFocus();
+    ASSERT_TRUE(field.hasKeyboardFocus(false));
+    const juce::KeyPress up(juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0),
+        down(juce::KeyPress::downKey, juce::ModifierKeys::ctrlModifier, 0);
+    for (const auto& key : { up, juce::KeyPress(juce::KeyPress::leftKey), down })
+        press(window, key);
+    window.removeKeyListener(&recorder);
+    EXPECT_EQ(recorder.keys, juce::Array<juce::KeyPress>({ up, down })) << "the field kept the shortcuts or passed on its own keys";
+}
+
 TEST(BandPopupFormats, FieldTexts)
 {
     struct Case

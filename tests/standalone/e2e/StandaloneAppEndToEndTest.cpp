@@ -16,6 +16,7 @@
 #include "tests/standalone/e2e/JackClient.h"
 #include "tests/standalone/e2e/X11Desktop.h"
 #include "tests/standalone/e2e/X11Input.h"
+#include <X11/keysym.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
 
@@ -821,6 +822,67 @@ TEST_F(StandaloneApp, ItsJackClientIsNamedAfterTheProgram)
         EXPECT_TRUE(app->signal(SIGTERM));
         EXPECT_EQ(app->waitForExit(startTimeoutMs), 0);
     }
+}
+
+// The keyboard as a user meets it right after the window shows, before any click: the window
+// has the focus and Control-Up collapses the knob panel; the main menu, opened by its button,
+// closes with Escape the first time.
+TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::X11Input input;
+    ASSERT_TRUE(input.isOpen()) << "no XTEST input on the display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+
+    // A state with a known window size, so the editor built here has the application's layout.
+    auto reference = makeProcessor();
+    auto& base = dynamic_cast<cmn::PluginProcessor&>(*reference);
+    base.editorWidth = 1000;
+    base.editorHeight = 640;
+    ASSERT_FALSE(base.controlPanelCollapsed);
+    juce::MemoryBlock state;
+    reference->getStateInformation(state);
+    juce::Rectangle<int> menuButton;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(reference->createEditor());
+        auto* frameEditor = dynamic_cast<cmn::PluginEditor*>(editor.get());
+        ASSERT_NE(frameEditor, nullptr);
+        auto& button = frameEditor->getToolbar()->getMenuButton();
+        menuButton = frameEditor->getLocalArea(&button, button.getLocalBounds());
+        editor.reset();
+        sorvane_test::flushMessages(50);
+    }
+    ASSERT_NO_FATAL_FAILURE(writeJackSettings(jack.getSampleRate(), &state, juce::Point<int>(60, 60)));
+
+    RunningApp app;
+    ASSERT_TRUE(app.start());
+    const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+    ASSERT_NE(window, 0u) << app.errorOutput();
+    EXPECT_TRUE(input.waitForFocusIn(window, startTimeoutMs)) << "the window took no keyboard focus";
+    input.pressKey(XK_Up, { XK_Control_L });
+
+    // Where the menu slides in (the side-chain panel at the left, away from the knob panel):
+    // its colour with the menu closed, open, and closed again by Escape.
+    const juce::Rectangle<int> menuArea(10, 440, 120, 100);
+    auto colourThere = [&] { return editor_e2e::medianColour(desktop.capture(window), menuArea); };
+    const auto closed = colourThere();
+    input.click(desktop.positionOf(window) + menuButton.getCentre());
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourThere(), closed, 6); }, startTimeoutMs))
+        << "the menu did not open";
+    input.pressKey(XK_Escape);
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourThere(), closed, 6); }, 10000))
+        << "Escape did not close the menu: " << colourThere().toDisplayString(false) << " against " << closed.toDisplayString(false);
+
+    desktop.requestClose(window);
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(saved.fromBase64Encoding(openSettings()->getValue("filterState")));
+    auto restored = makeProcessor();
+    restored->setStateInformation(saved.getData(), (int) saved.getSize());
+    sorvane_test::flushMessages(200);
+    EXPECT_TRUE(dynamic_cast<cmn::PluginProcessor&>(*restored).controlPanelCollapsed) << "Ctrl+Up was lost";
 }
 
 } // namespace
