@@ -261,7 +261,6 @@ void PluginEditor::focusWhenWindowIsUp(int attemptsLeft)
 
 void PluginEditor::componentBroughtToFront(juce::Component& component)
 {
-
     if (&component == watchedWindow.getComponent())
         takeUnclaimedKeyboardFocus(true);
 }

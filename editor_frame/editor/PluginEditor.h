@@ -131,9 +131,6 @@ protected:
     std::unique_ptr<PluginLatestVersionChecker> versionChecker;
     std::unique_ptr<UpdateCommand> updateCommand;
     DelayedCall relayoutAfterHide;
-    juce::Component::SafePointer<juce::Component> watchedWindow;
-    juce::ComponentPeer* focusedPeer = nullptr; // the window peer the opening focus was taken for
-    DelayedCall focusOnOpening;
 
 private:
     // The editor's shortcuts reach it from whichever of its parts holds the keyboard focus, so
@@ -148,6 +145,10 @@ private:
     void showAboutBox();
     void showAudioSettings();
     void quitApplication();
+
+    juce::Component::SafePointer<juce::Component> watchedWindow;
+    juce::ComponentPeer* focusedPeer = nullptr; // the window peer the opening focus was taken for
+    DelayedCall focusOnOpening;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
 };
