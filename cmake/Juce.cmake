@@ -143,6 +143,11 @@ foreach(_m IN LISTS _modules _extra_modules)
         $<TARGET_PROPERTY:juce::${_m},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()
 target_link_libraries(sorvane_juce PRIVATE juce::juce_recommended_config_flags)
+# The JACK client is named after the program, so patchbays list it under its own name (a second
+# instance gets JACK's numbered variant of it). Only the audio-device module reads the name.
+set_source_files_properties("${SORVANE_JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY sorvane_juce
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"OV Sorvane\"")
 target_link_libraries(sorvane_juce PUBLIC
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
 find_package(Threads REQUIRED)

@@ -116,10 +116,14 @@ BandPopup::PopupEditor::PopupEditor(BandPopup& o, int band, const juce::String& 
     setLookAndFeel(&lf);
     setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(8, ".-0123456789"), true);
 
-    onReturnKey = [this] { giveAwayKeyboardFocus(); };
-    onEscapeKey = [this] { giveAwayKeyboardFocus(); };
-    // A key the filter refused still reports a change: only a different text is an edit.
-    onTextChange = [this] { edited = edited || getText() != shownText; };
+    onReturnKey = [this] {
+        commit();
+        giveAwayKeyboardFocus();
+    };
+    onEscapeKey = [this] {
+        revert();
+        giveAwayKeyboardFocus();
+    };
     onFocusLost = [this] { commit(); };
 
     owner.owner.getController().processor->parameters->addParameterListener(parameterID, this);
@@ -136,45 +140,87 @@ BandPopup::PopupEditor::~PopupEditor()
 void BandPopup::PopupEditor::parameterChanged(const juce::String&, float newValue)
 {
     // The text is set on the message thread only; a change from elsewhere is shown from there.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        showValue(newValue);
-    else
+    if (! juce::MessageManager::existsAndIsCurrentThread())
         triggerAsyncUpdate();
+    else if (! isEdited())
+        showValue(newValue);
 }
 
 void BandPopup::PopupEditor::handleAsyncUpdate()
 {
-    if (parameter != nullptr)
+    if (parameter != nullptr && ! isEdited())
         showValue(parameter->convertFrom0to1(parameter->getValue()));
 }
 
-float BandPopup::PopupEditor::normalisedFromText(const juce::String& text) const
+bool BandPopup::PopupEditor::keyPressed(const juce::KeyPress& key)
+{
+    // Control with the vertical arrows belongs to the editor around the display (it scrolls
+    // nothing in a one-line field).
+    const bool vertical = key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey;
+    if (vertical && key.getModifiers().isCtrlDown())
+        return false;
+    return juce::TextEditor::keyPressed(key);
+}
+
+std::optional<float> BandPopup::numberInEntry(const juce::String& text)
 {
     auto rest = text.trim();
     while (rest.isNotEmpty() && (juce::CharacterFunctions::isLetter(rest[0]) || rest[0] == ':'))
         rest = rest.substring(1);
-    const float value = (float) rest.getDoubleValue();
-    return parameter != nullptr ? parameter->getNormalisableRange().convertTo0to1(
-                                      parameter->getNormalisableRange().getRange().clipValue(value))
-                                : 0.0f;
+    while (rest.isNotEmpty() && juce::CharacterFunctions::isLetter(rest.getLastCharacter()))
+        rest = rest.dropLastCharacters(1);
+    rest = rest.trim();
+
+    int digits = 0, points = 0;
+    for (int i = 0; i < rest.length(); ++i)
+    {
+        const auto c = rest[i];
+        if (juce::CharacterFunctions::isDigit(c))
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else if (i > 0 || (c != '-' && c != '+'))
+            return std::nullopt;
+    }
+    if (digits == 0 || points > 1)
+        return std::nullopt;
+    return (float) rest.getDoubleValue();
+}
+
+std::optional<float> BandPopup::PopupEditor::normalisedFromText(const juce::String& text) const
+{
+    const auto value = numberInEntry(text);
+    if (! value || parameter == nullptr)
+        return std::nullopt;
+    const auto& range = parameter->getNormalisableRange();
+    return range.convertTo0to1(range.getRange().clipValue(*value));
 }
 
 void BandPopup::PopupEditor::commit()
 {
-    if (! edited || parameter == nullptr)
+    if (! isEdited() || parameter == nullptr)
         return;
-    const float normalised = textToNormalised(getText());
+    const auto normalised = textToNormalised(getText());
+    // Shown before the write, so the field counts as no longer edited when the change arrives.
+    show(getText());
+    if (normalised)
     {
         const OverlayPanel::ScopedOwnEdit own(owner.owner);
         if (auto* undo = owner.owner.getController().processor->parameters->undoManager)
             undo->beginNewTransaction();
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost(normalised);
+        parameter->setValueNotifyingHost(*normalised);
         parameter->endChangeGesture();
     }
-    edited = false;
-    // The parameter may have kept its value (an entry that snaps to it): show it as it is.
+    // The parameter may have kept its value (no number, or an entry that snaps to it): show it
+    // as it is.
     showValue(parameter->convertFrom0to1(parameter->getValue()));
+}
+
+void BandPopup::PopupEditor::revert()
+{
+    if (parameter != nullptr)
+        showValue(parameter->convertFrom0to1(parameter->getValue()));
 }
 
 void BandPopup::PopupEditor::show(const juce::String& text)
@@ -319,6 +365,9 @@ BandPopup::BandPopup(OverlayPanel& o, int b)
 
 BandPopup::~BandPopup()
 {
+    // The fields commit when they lose the focus, which comes as a message this pop-up would not
+    // live to receive: an entry still pending is written now.
+    commitPendingEntries();
     juce::PopupMenu::dismissAllActiveMenus();
     selectorAttachments.clear();
     typeSelector.reset();
@@ -335,6 +384,13 @@ BandPopup::~BandPopup()
     powerButton.reset();
     lookAndFeel.reset();
     cancelPendingUpdate();
+}
+
+void BandPopup::commitPendingEntries()
+{
+    for (auto* field : { freqField.get(), gainField.get(), qField.get() })
+        if (field != nullptr)
+            field->commit();
 }
 
 juce::String BandPopup::bandParameterID(const char* name) const

@@ -11,6 +11,7 @@
 #include <JuceHeader.h>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace peq
 {
@@ -58,7 +59,9 @@ public:
     };
 
     // A value field bound to one band parameter: shows the value in its format and writes what
-    // was typed when the field loses the keyboard focus.
+    // was typed on Return, when the field loses the keyboard focus and when the pop-up closes;
+    // Escape drops the entry. While the user has an entry pending, parameter changes leave the
+    // text alone.
     class PopupEditor : public juce::TextEditor,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public juce::AsyncUpdater
@@ -68,26 +71,29 @@ public:
         ~PopupEditor() override;
 
         virtual void showValue(float plainValue) = 0;
-        virtual float textToNormalised(const juce::String& text) = 0;
+        // The entry as the parameter's normalised value; nothing when it is not a number.
+        virtual std::optional<float> textToNormalised(const juce::String& text) = 0;
 
         void parameterChanged(const juce::String&, float newValue) override;
         void handleAsyncUpdate() override;
+        bool keyPressed(const juce::KeyPress&) override;
 
-        // Writes the entry, if the user edited the field.
+        // Writes the entry, if the user edited the field and it is a number.
         void commit();
+        // Drops the entry and shows the parameter's value again.
+        void revert();
 
-        bool isEdited() const noexcept { return edited; }
+        // Whether the text differs from what the field last showed: the user's pending entry.
+        bool isEdited() const { return getText() != shownText; }
         juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
 
     protected:
-        // The number at the start of the text, after any letters and colons, as the parameter's
-        // normalised value (clamped to the range; no number counts as 0).
-        float normalisedFromText(const juce::String& text) const;
+        // The entry's number as the parameter's normalised value, clamped to the range.
+        std::optional<float> normalisedFromText(const juce::String& text) const;
 
         BandPopup& owner;
         juce::String parameterID;
         juce::RangedAudioParameter* parameter = nullptr;
-        bool edited = false;
         juce::String shownText; // the text the field last showed for the parameter
 
         void show(const juce::String& text);
@@ -98,7 +104,7 @@ public:
     public:
         FreqEditor(BandPopup& o, int band) : PopupEditor(o, band, "freq") {}
         void showValue(float plainValue) override;
-        float textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
+        std::optional<float> textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
     };
 
     class GainEditor : public PopupEditor
@@ -106,7 +112,7 @@ public:
     public:
         GainEditor(BandPopup& o, int band) : PopupEditor(o, band, "gain") {}
         void showValue(float plainValue) override;
-        float textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
+        std::optional<float> textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
     };
 
     class QEditor : public PopupEditor
@@ -114,8 +120,13 @@ public:
     public:
         QEditor(BandPopup& o, int band) : PopupEditor(o, band, "q") {}
         void showValue(float plainValue) override;
-        float textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
+        std::optional<float> textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
     };
+
+    // The number a field's text holds: a decimal number, optionally signed, after any leading
+    // letters and colons (the Q field's "Q:") and before a trailing unit ("Hz", "dB"). Anything
+    // else, an empty text included, is no number.
+    static std::optional<float> numberInEntry(const juce::String& text);
 
     // Field texts of a plain value.
     static juce::String freqText(float hz);
@@ -145,6 +156,8 @@ public:
     void handleAsyncUpdate() override;
 
     void updateLayout();
+    // Writes what the user typed into a field and has not yet committed.
+    void commitPendingEntries();
 
     int getBandIndex() const noexcept { return band; }
     OverlayPanel& getOverlay() noexcept { return owner; }

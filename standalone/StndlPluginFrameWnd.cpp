@@ -13,6 +13,9 @@ StndlPluginFrameWnd::StndlPluginFrameWnd(const juce::String& title, juce::Colour
 {
     setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
     setUsingNativeTitleBar(true);
+    // When the system gives the window the focus, the window would take it from the editor it
+    // shows, whose shortcuts would then be lost until a click; it passes the focus on instead.
+    setWantsKeyboardFocus(false);
 
     pluginHolder = std::make_unique<StndlPluginHolder>(settingsToUse);
 

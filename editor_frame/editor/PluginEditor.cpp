@@ -25,6 +25,8 @@ namespace
     constexpr int statusBarHeight = 30;
     constexpr int sidePanelWidth = 250;
     constexpr int hideRelayoutDelayMs = 250;
+    constexpr int focusAttemptsOnOpening = 40;
+    constexpr int focusAttemptIntervalMs = 50;
 }
 
 bool PluginEditor::isStandaloneApplication()
@@ -71,10 +73,16 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     addChildComponent(*rightPanel);
 
     presetManager = std::make_unique<PluginPresetManager>(processor, &toolbar->getPresetCombo());
+
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 PluginEditor::~PluginEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    if (watchedWindow != nullptr)
+        watchedWindow->removeComponentListener(this);
+
     // Open dialogs end with result 0 before the state is written; their overlays hold the
     // editor only through safe pointers, so their callbacks may run after it is gone.
     if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
@@ -222,6 +230,58 @@ bool PluginEditor::keyPressed(const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+    if (window != watchedWindow.getComponent())
+    {
+        if (watchedWindow != nullptr)
+            watchedWindow->removeComponentListener(this);
+        watchedWindow = window;
+        window->addComponentListener(this);
+    }
+    auto* peer = getPeer();
+    if (peer != nullptr && peer != focusedPeer)
+    {
+        focusedPeer = peer;
+        focusWhenWindowIsUp(focusAttemptsOnOpening);
+    }
+}
+
+void PluginEditor::focusWhenWindowIsUp(int attemptsLeft)
+{
+    // The system gives a window the focus only once it is mapped, which the window's peer does
+    // not report: the editor tries until it holds the focus.
+    takeUnclaimedKeyboardFocus(true);
+    if (attemptsLeft > 1 && getPeer() != nullptr && ! hasKeyboardFocus(true))
+        focusOnOpening.start(focusAttemptIntervalMs, [this, attemptsLeft] { focusWhenWindowIsUp(attemptsLeft - 1); });
+}
+
+void PluginEditor::componentBroughtToFront(juce::Component& component)
+{
+    if (&component == watchedWindow.getComponent())
+        takeUnclaimedKeyboardFocus(true);
+}
+
+void PluginEditor::globalFocusChanged(juce::Component*)
+{
+    takeUnclaimedKeyboardFocus(false);
+}
+
+void PluginEditor::takeUnclaimedKeyboardFocus(bool windowJustCameUp)
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || ! isShowing() || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+    // Focus held by a part of the editor, or by another window, stays where it is. With the
+    // focus nowhere, the window must hold the system's focus (else another program has it),
+    // unless it has only just come up.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr ? ! focused->isParentOf(this) : ! (windowJustCameUp || peer->isFocused()))
+        return;
+    grabKeyboardFocus();
 }
 
 void PluginEditor::resized()

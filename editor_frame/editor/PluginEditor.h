@@ -35,7 +35,9 @@ class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::ListBoxModel,
                      public PluginLatestVersionChecker::Listener,
                      public juce::FileDragAndDropTarget,
-                     public FullClientDialog::ModalEventTarget
+                     public FullClientDialog::ModalEventTarget,
+                     private juce::FocusChangeListener,
+                     private juce::ComponentListener
 {
 public:
     struct MenuItem
@@ -54,6 +56,7 @@ public:
     void paint(juce::Graphics&) override;
     bool keyPressed(const juce::KeyPress&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     // juce::ListBoxModel: the main menu's rows
     int getNumRows() override;
@@ -130,10 +133,22 @@ protected:
     DelayedCall relayoutAfterHide;
 
 private:
+    // The editor's shortcuts reach it from whichever of its parts holds the keyboard focus, so
+    // it takes the focus whenever its window has it but nothing in the window does: when the
+    // window comes up, and when a dialog, the main menu or a pop-up that held it goes away.
+    void globalFocusChanged(juce::Component* focused) override;
+    void componentBroughtToFront(juce::Component&) override;
+    void takeUnclaimedKeyboardFocus(bool windowJustCameUp);
+    void focusWhenWindowIsUp(int attemptsLeft);
+
     void openPresetFolder();
     void showAboutBox();
     void showAudioSettings();
     void quitApplication();
+
+    juce::Component::SafePointer<juce::Component> watchedWindow;
+    juce::ComponentPeer* focusedPeer = nullptr; // the window peer the opening focus was taken for
+    DelayedCall focusOnOpening;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
 };

@@ -83,11 +83,12 @@ void PluginSidePanel::showOrHide(bool show)
     else
         setBounds(target);
 
+    // The panel starts out visible beside its parent, so it takes the focus (for Escape) on
+    // every opening, not only when it had been hidden.
     if (isShowing && ! isVisible())
-    {
         setVisible(true);
+    if (isShowing && ! hasKeyboardFocus(true))
         grabKeyboardFocus();
-    }
 
     if (isShowing && dismissComponent != nullptr)
         dismissComponent->updateBounds(true);
@@ -310,6 +311,10 @@ void PluginSidePanel::changeListenerCallback(juce::ChangeBroadcaster*)
         onPanelShowHide(isShowing);
     if (self != nullptr && isVisible() && ! isShowing)
         setVisible(false);
+    // A close that came while the opening move was still running ends where the panel already
+    // stood, which moves nothing: the dimming overlay is released here in any case.
+    if (self != nullptr && ! isShowing && dismissComponent != nullptr)
+        dismissComponent->updateBounds(false);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "tests/eq_editor/editing/EditingTestSupport.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace edittest;
 
@@ -104,19 +105,26 @@ TEST_F(Popup, EntriesAreFilteredClampedAndWrittenWhenTheFieldIsLeft)
     const Case cases[] {
         { "freq", -1, "2000", returnKey, 2000.0f, true },
         { "freq", -1, "50000", returnKey, 20000.0f, true },     // clamped to the range
-        { "freq", -1, "", escapeKey, 10.0f, true },             // emptied: no number is 0
+        { "freq", -1, "300", escapeKey, 20000.0f, false },      // escape drops the entry
         { "freq", -1, "1234567899", returnKey, 20000.0f, true }, // the ninth character is refused
-        { "freq", 0, "abc", returnKey, 20000.0f, false },      // letters are refused: no edit
-        { "gain", 0, "", focusElsewhere, 3.5f, false },        // no edit, no write
-        { "gain", -1, "", returnKey, 0.0f, true },
-        { "gain", -1, "-45", escapeKey, -30.0f, true },        // escape applies the entry too
-        { "q", 5, "1.5", returnKey, 1.5f, true },              // "Q:0.707" edited to "Q:1.5"
+        { "freq", 0, "abc", returnKey, 20000.0f, false },       // letters are refused: no edit
+        { "freq", -1, "", returnKey, 20000.0f, false },         // emptied: no number, no write
+        { "freq", -1, "nan", focusElsewhere, 20000.0f, false }, // nothing of it is taken
+        { "freq", -1, "1.5.5", returnKey, 20000.0f, false },    // not a number
+        { "freq", -1, "-", returnKey, 20000.0f, false },
+        { "gain", 0, "", focusElsewhere, 3.5f, false },         // no edit, no write
+        { "gain", -1, "-45", returnKey, -30.0f, true },
+        { "gain", -1, "", focusElsewhere, -30.0f, false },
+        { "gain", -1, "0", escapeKey, -30.0f, false },
+        { "q", 5, "1.5", returnKey, 1.5f, true },               // "Q:0.707" edited to "Q:1.5"
         { "q", -1, "2.5", returnKey, 2.5f, true },
-        { "q", -1, "", returnKey, 0.025f, true },
+        { "q", -1, "", returnKey, 2.5f, false },
+        { "q", -1, ".", returnKey, 2.5f, false },
     };
     for (const auto& c : cases)
     {
         const juce::String name(c.field);
+        const juce::String label = name + " '" + c.keys + "'";
         auto* field = name == "freq" ? popup.getFreqField() : name == "gain" ? popup.getGainField() : popup.getQField();
         GestureCounter gestures(param(1, c.field));
         field->grabKeyboardFocus();
@@ -130,20 +138,192 @@ TEST_F(Popup, EntriesAreFilteredClampedAndWrittenWhenTheFieldIsLeft)
         {
             EXPECT_EQ(field->getText(), juce::String(c.keys).substring(0, 8));
         }
-        settle(); // the field learns of the edit through its change message
+        settle();
 
         if (c.ending == returnKey)
             field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         else if (c.ending == escapeKey)
             field->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         else
-            popup.getFreqField()->grabKeyboardFocus(); // the neighbour field takes the focus
+            (field == popup.getFreqField() ? popup.getGainField() : popup.getFreqField())->grabKeyboardFocus();
         settle();
-        EXPECT_FALSE(field->hasKeyboardFocus(false)) << name << " " << c.keys;
-        EXPECT_NEAR(plain(1, c.field), c.expected, std::abs(c.expected) * 1e-4f + 1e-4f) << name << " '" << c.keys << "'";
-        EXPECT_EQ(gestures.begun, c.written ? 1 : 0) << name << " '" << c.keys << "'";
+        EXPECT_FALSE(field->hasKeyboardFocus(false)) << label;
+        EXPECT_NEAR(plain(1, c.field), c.expected, std::abs(c.expected) * 1e-4f + 1e-4f) << label;
+        EXPECT_EQ(gestures.begun, c.written ? 1 : 0) << label;
+        EXPECT_FALSE(field->isEdited()) << label << ": the field shows the value again, not '" << field->getText() << "'";
     }
-    EXPECT_EQ(popup.getQField()->getText(), "Q:0.025");
+    EXPECT_EQ(popup.getFreqField()->getText(), "20000.0Hz");
+    EXPECT_EQ(popup.getGainField()->getText(), "-30.0dB");
+    EXPECT_EQ(popup.getQField()->getText(), "Q:2.500");
+}
+
+TEST(BandPopupEntries, NumberInAFieldText)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<float> number;
+    };
+    const Case cases[] {
+        { "1500", 1500.0f },   { "1000.0Hz", 1000.0f }, { "-12.0dB", -12.0f }, { "+3.5dB", 3.5f },
+        { "Q:1.5", 1.5f },     { " 42 ", 42.0f },       { ".5", 0.5f },        { "7.", 7.0f },
+        { "", std::nullopt },  { "abc", std::nullopt }, { "nan", std::nullopt }, { "inf", std::nullopt },
+        { "1.5.5", std::nullopt }, { "-", std::nullopt }, { ".", std::nullopt }, { "1-2", std::nullopt },
+        { "--3", std::nullopt }, { "Q:", std::nullopt },  { "1 2", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(peq::BandPopup::numberInEntry(c.text), c.number) << "'" << c.text << "'";
+}
+
+namespace
+{
+// Keys as the window delivers them: to the component that holds the keyboard focus.
+void press(juce::Component& window, const juce::KeyPress& key)
+{
+    window.getPeer()->handleKeyPress(key);
+}
+
+void typeIntoWindow(juce::Component& window, const juce::String& keys)
+{
+    for (auto c : keys)
+        press(window, juce::KeyPress(c, 0, c));
+}
+
+// A place on the display that is on no handle's hover area and off the pop-up.
+juce::Point<float> awayFromEverything(OverlayFixture& f)
+{
+    const float w = (float) OverlayFixture::width, h = (float) OverlayFixture::height;
+    for (const juce::Point<float> p : { juce::Point<float>(4, h - 4), juce::Point<float>(w - 4, h - 4), juce::Point<float>(4, 4),
+                                        juce::Point<float>(w - 4, 4) })
+    {
+        bool clear = f.overlay->getPopup() == nullptr || ! f.overlay->getPopup()->getBounds().toFloat().contains(p);
+        for (int band = 0; band < 3; ++band)
+            clear = clear && f.handleCentre(band).getDistanceFrom(p) > 0.1f * w;
+        if (clear)
+            return p;
+    }
+    ADD_FAILURE() << "no free place on the display";
+    return {};
+}
+} // namespace
+
+TEST_F(Popup, AnEntryTypedWithoutReturnIsWrittenWhenThePopupCloses)
+{
+    enum Closing { pointerLeaves, bandUnused, displayClosed, escapeThenPointerLeaves };
+    struct Case
+    {
+        const char* label;
+        Closing closing;
+        float expected;
+        int transactions; // undo transactions the entry adds
+    };
+    const Case cases[] {
+        { "the pointer moves on", pointerLeaves, 1500.0f, 1 },
+        { "the band is switched off", bandUnused, 1500.0f, 1 },
+        { "the display closes", displayClosed, 1500.0f, 1 },
+        { "escape, then the pointer moves on", escapeThenPointerLeaves, 1000.0f, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        model.setBand(1, "used", 1.0f);
+        model.setBand(1, "freq", 1000.0f);
+        hover({ -50.0f, -50.0f });
+        hover(handleCentre(1));
+        auto* popup = overlay->getPopup();
+        ASSERT_NE(popup, nullptr) << c.label;
+        settle();
+        auto& field = *popup->getFreqField();
+        ASSERT_EQ(field.getText(), "1000.0Hz");
+
+        // The user moves onto the pop-up, clicks into the field, selects its text and types.
+        const auto inField = window.getLocalPoint(&field, field.getLocalBounds().getCentre()).toFloat();
+        mouse.click(inField);
+        hover(inField);
+        ASSERT_EQ(overlay->getPopup(), popup) << c.label << ": the pop-up stays under the pointer";
+        ASSERT_TRUE(field.hasKeyboardFocus(false)) << c.label;
+        press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+        typeIntoWindow(window, "1500");
+        ASSERT_EQ(field.getText(), "1500") << c.label;
+        const int before = transactions();
+
+        switch (c.closing)
+        {
+            case escapeThenPointerLeaves:
+                press(window, juce::KeyPress(juce::KeyPress::escapeKey));
+                [[fallthrough]];
+            case pointerLeaves:
+            {
+                const auto away = awayFromEverything(*this);
+                mouse.move(away);
+                hover(away);
+                break;
+            }
+            case bandUnused:
+                model.setBand(1, "used", 0.0f);
+                settle();
+                break;
+            case displayClosed:
+                overlay.reset();
+                settle();
+                break;
+        }
+        EXPECT_EQ(c.closing == displayClosed ? nullptr : overlay->getPopup(), nullptr) << c.label;
+        EXPECT_NEAR(plain(1, "freq"), c.expected, 0.05f) << c.label;
+        EXPECT_EQ(transactions() - before, c.transactions) << c.label;
+        if (overlay == nullptr)
+            makeOverlay();
+    }
+}
+
+TEST_F(Popup, AParameterChangeLeavesAFieldBeingTypedInAlone)
+{
+    model.setBand(1, "freq", 1000.0f);
+    model.setBand(1, "q", 0.707f);
+    auto& popup = openPopup(*this, 1);
+    settle();
+    auto& field = *popup.getFreqField();
+    field.grabKeyboardFocus();
+    press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+    typeIntoWindow(window, "1500");
+
+    // The band changes elsewhere (automation, another view) while the entry is pending: the
+    // entry stays; the fields the user is not typing in follow.
+    model.setBand(1, "freq", 3000.0f);
+    model.setBand(1, "q", 2.0f);
+    settle();
+    EXPECT_EQ(field.getText(), "1500");
+    EXPECT_EQ(popup.getQField()->getText(), "Q:2.000");
+
+    press(window, juce::KeyPress(juce::KeyPress::returnKey));
+    settle();
+    EXPECT_NEAR(plain(1, "freq"), 1500.0f, 0.05f);
+    EXPECT_EQ(field.getText(), "1500.0Hz");
+    model.setBand(1, "freq", 4000.0f);
+    settle();
+    EXPECT_EQ(field.getText(), "4000.0Hz") << "once written, the field follows the parameter again";
+}
+
+TEST_F(Popup, ControlWithTheVerticalArrowsPassesAFieldByForTheEditorAround)
+{
+    struct Recorder : juce::KeyListener
+    {
+        juce::Array<juce::KeyPress> keys;
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            keys.add(key);
+            return true;
+        }
+    } recorder;
+    window.addKeyListener(&recorder);
+    auto& field = *openPopup(*this, 1).getFreqField();
+    field.grabKeyboardFocus();
+    ASSERT_TRUE(field.hasKeyboardFocus(false));
+    const juce::KeyPress up(juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0),
+        down(juce::KeyPress::downKey, juce::ModifierKeys::ctrlModifier, 0);
+    for (const auto& key : { up, juce::KeyPress(juce::KeyPress::leftKey), down })
+        press(window, key);
+    window.removeKeyListener(&recorder);
+    EXPECT_EQ(recorder.keys, juce::Array<juce::KeyPress>({ up, down })) << "the field kept the shortcuts or passed on its own keys";
 }
 
 TEST(BandPopupFormats, FieldTexts)

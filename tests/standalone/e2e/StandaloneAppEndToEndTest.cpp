@@ -18,6 +18,7 @@
 #include "tests/standalone/e2e/X11Desktop.h"
 #include "tests/standalone/e2e/X11Input.h"
 #include "tests/support/FifoWatchdog.h"
+#include <X11/keysym.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
 
@@ -140,7 +141,7 @@ protected:
     // level of what comes back.
     float measureLiveLevelDb(sorvane_test::JackClient& jack, const juce::StringArray& portsBefore)
     {
-        const auto in1 = jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs);
+        const auto in1 = jack.waitForNewPort("^OV Sorvane.*:in_1$", portsBefore, startTimeoutMs);
         EXPECT_TRUE(in1.isNotEmpty()) << "the application opened no JACK input";
         if (in1.isEmpty())
             return -200.0f;
@@ -227,7 +228,7 @@ protected:
         EXPECT_TRUE(app.start());
         const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
         EXPECT_NE(window, 0u) << "no window appeared:\n" << app.errorOutput();
-        if (window == 0u || jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs).isEmpty())
+        if (window == 0u || jack.waitForNewPort("^OV Sorvane.*:in_1$", portsBefore, startTimeoutMs).isEmpty())
             return 0u;
         return window;
     }
@@ -779,6 +780,111 @@ TEST_F(StandaloneApp, WithoutADeviceItOpensTheAudioSettingsAndStillQuits)
     auto setup = juce::parseXML(settings->getValue("audioSetup"));
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
+}
+
+// The program's JACK client carries the program's name, so a patchbay lists it as such; a
+// second instance (another user's) gets JACK's numbered form of the same name.
+TEST_F(StandaloneApp, ItsJackClientIsNamedAfterTheProgram)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    RunningApp first;
+    ASSERT_NE(startOnJack(desktop, jack, first), 0u) << first.errorOutput();
+
+    const auto otherHome = home.getChildFile("other");
+    ASSERT_TRUE(otherHome.createDirectory());
+    const std::map<juce::String, juce::String> otherUser { { "HOME", otherHome.getFullPathName() },
+                                                           { "XDG_CONFIG_HOME", otherHome.getChildFile(".config").getFullPathName() } };
+    {
+        ScopedEnvironment homeVariable("HOME", otherUser.at("HOME"));
+        ScopedEnvironment configVariable("XDG_CONFIG_HOME", otherUser.at("XDG_CONFIG_HOME"));
+        ASSERT_NO_FATAL_FAILURE(writeJackSettings(jack.getSampleRate()));
+    }
+    RunningApp second(otherUser);
+    const auto portsBefore = jack.getAllPorts();
+    ASSERT_TRUE(second.start());
+    EXPECT_TRUE(jack.waitForNewPort("^OV Sorvane-01:out_2$", portsBefore, startTimeoutMs).isNotEmpty()) << second.errorOutput();
+
+    // What a patchbay shows: the clients of the ports JACK lists.
+    juce::ChildProcess lsp;
+    ASSERT_TRUE(lsp.start("jack_lsp"));
+    juce::StringArray clients;
+    for (const auto& port : juce::StringArray::fromLines(lsp.readAllProcessOutput()))
+        if (port.contains(":"))
+            clients.addIfNotAlreadyThere(port.upToFirstOccurrenceOf(":", false, false));
+    EXPECT_TRUE(clients.contains("OV Sorvane")) << clients.joinIntoString(", ");
+    EXPECT_TRUE(clients.contains("OV Sorvane-01")) << clients.joinIntoString(", ");
+    for (const auto& client : clients)
+        EXPECT_FALSE(client.startsWith("JUCE")) << client;
+
+    for (auto* app : { &first, &second })
+    {
+        EXPECT_TRUE(app->signal(SIGTERM));
+        EXPECT_EQ(app->waitForExit(startTimeoutMs), 0);
+    }
+}
+
+// The keyboard as a user meets it right after the window shows, before any click: the window
+// has the focus and Control-Up collapses the knob panel; the main menu, opened by its button,
+// closes with Escape the first time.
+TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
+{
+    sorvane_test::X11Desktop desktop;
+    ASSERT_TRUE(desktop.isOpen()) << "no X display";
+    sorvane_test::X11Input input;
+    ASSERT_TRUE(input.isOpen()) << "no XTEST input on the display";
+    sorvane_test::JackClient jack("sorvane_e2e", sineAmplitude, sineFrequency, 1);
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+
+    // A state with a known window size, so the editor built here has the application's layout.
+    auto reference = makeProcessor();
+    auto& base = dynamic_cast<cmn::PluginProcessor&>(*reference);
+    base.editorWidth = 1000;
+    base.editorHeight = 640;
+    ASSERT_FALSE(base.controlPanelCollapsed);
+    juce::MemoryBlock state;
+    reference->getStateInformation(state);
+    juce::Rectangle<int> menuButton;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(reference->createEditor());
+        auto* frameEditor = dynamic_cast<cmn::PluginEditor*>(editor.get());
+        ASSERT_NE(frameEditor, nullptr);
+        auto& button = frameEditor->getToolbar()->getMenuButton();
+        menuButton = frameEditor->getLocalArea(&button, button.getLocalBounds());
+        editor.reset();
+        sorvane_test::flushMessages(50);
+    }
+    ASSERT_NO_FATAL_FAILURE(writeJackSettings(jack.getSampleRate(), &state, juce::Point<int>(60, 60)));
+
+    RunningApp app;
+    ASSERT_TRUE(app.start());
+    const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+    ASSERT_NE(window, 0u) << app.errorOutput();
+    EXPECT_TRUE(input.waitForFocusIn(window, startTimeoutMs)) << "the window took no keyboard focus";
+    input.pressKey(XK_Up, { XK_Control_L });
+
+    // Where the menu slides in (the side-chain panel at the left, away from the knob panel):
+    // its colour with the menu closed, open, and closed again by Escape.
+    const juce::Rectangle<int> menuArea(10, 440, 120, 100);
+    auto colourThere = [&] { return editor_e2e::medianColour(desktop.capture(window), menuArea); };
+    const auto closed = colourThere();
+    input.click(desktop.positionOf(window) + menuButton.getCentre());
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourThere(), closed, 6); }, startTimeoutMs))
+        << "the menu did not open";
+    input.pressKey(XK_Escape);
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourThere(), closed, 6); }, 10000))
+        << "Escape did not close the menu: " << colourThere().toDisplayString(false) << " against " << closed.toDisplayString(false);
+
+    desktop.requestClose(window);
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(saved.fromBase64Encoding(openSettings()->getValue("filterState")));
+    auto restored = makeProcessor();
+    restored->setStateInformation(saved.getData(), (int) saved.getSize());
+    sorvane_test::flushMessages(200);
+    EXPECT_TRUE(dynamic_cast<cmn::PluginProcessor&>(*restored).controlPanelCollapsed) << "Ctrl+Up was lost";
 }
 
 } // namespace

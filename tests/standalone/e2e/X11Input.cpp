@@ -68,4 +68,38 @@ void X11Input::drag(juce::Point<int> from, juce::Point<int> to, int steps)
     settle(200);
 }
 
+void X11Input::pressKey(KeySym keysym, std::initializer_list<KeySym> modifiers)
+{
+    for (auto m : modifiers)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), False, CurrentTime);
+    for (auto m : modifiers)
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), False, CurrentTime);
+    XSync(display, False);
+    settle();
+}
+
+bool X11Input::waitForFocusIn(::Window window, int timeoutMs)
+{
+    return sorvane_test::pumpUntil([&]
+    {
+        ::Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        // Up from the focused window: it is `window` or lies inside it.
+        while (focused != 0 && focused != PointerRoot && focused != window)
+        {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, focused, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree(children);
+            focused = parent == root ? 0 : parent;
+        }
+        return focused == window;
+    }, timeoutMs);
+}
+
 } // namespace sorvane_test
