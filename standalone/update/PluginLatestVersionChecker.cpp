@@ -124,10 +124,10 @@ juce::String PluginLatestVersionChecker::fetchDocument(juce::String& body)
     const bool failed = finish();
     if (threadShouldExit())
         return {};
-    if (deadline.hasExpired())
-        return lateReason;
     if (tooLarge)
         return "The answer of the update server is too large.";
+    if (deadline.hasExpired())
+        return lateReason;
     if (failed)
         return "The answer of the update server was cut off.";
 

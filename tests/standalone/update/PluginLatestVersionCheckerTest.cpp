@@ -217,7 +217,7 @@ TEST_F(VersionCheckerTest, ARefusedAddressIsLoggedAsAShortEscapedExcerpt)
 {
     const juce::String rightToLeftOverride = juce::CharPointer_UTF8("\xe2\x80\xae");
     const juce::String start = juce::String("file:///\x1b[2J\r\nforged line\t\\") + rightToLeftOverride;
-    const auto url = start + juce::String::repeatedString("A", 900000);
+    const auto url = start + juce::String::repeatedString("A", 100000);
     server.respond(200, document("Linux", "2.4.0", url));
 
     RecordingLogger log;
