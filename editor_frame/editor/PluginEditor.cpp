@@ -126,7 +126,9 @@ void PluginEditor::fillMenuItems()
     menuItems.push_back({ "Open preset folder...", [this] { openPresetFolder(); } });
     menuItems.push_back({ "Check for latest update...", [self] {
                              juce::MessageManager::callAsync([self] {
-                                 if (self != nullptr && self->updateCommand != nullptr)
+                                 // Without a version checker there is nothing to check: no probe.
+                                 if (self != nullptr && self->updateCommand != nullptr
+                                     && self->versionChecker != nullptr)
                                      self->updateCommand->run();
                              });
                          } });

@@ -1,6 +1,6 @@
 #include "editor_frame/editor/UpdateCommand.h"
 
-#include <thread>
+#include <chrono>
 
 namespace cmn
 {
@@ -11,15 +11,25 @@ const char* const UpdateCommand::noConnectionText =
     "your machine isn't blocking your web connection.";
 
 UpdateCommand::UpdateCommand()
-    : token(std::make_shared<Token>())
+    : state(std::make_shared<ProbeState>())
 {
-    token->owner = this;
+    state->owner = this;
+    state->sites = { "http://www.google.com/", "http://www.wikipedia.org/", "http://www.apple.com/",
+                     "http://www.microsoft.com/" };
+    probe = [s = state] { return probeSites(s->sites, s->requests); };
 }
 
 UpdateCommand::~UpdateCommand()
 {
-    // A probe still waiting on the network finishes on its own; its result finds no owner.
-    token->owner = nullptr;
+    state->owner = nullptr;
+    state->requests.cancel();
+    releaseProbeThread(probeStopTimeoutMs);
+}
+
+void UpdateCommand::setProbeSites(const juce::StringArray& sites)
+{
+    jassert(! probing);
+    state->sites = sites;
 }
 
 bool UpdateCommand::isBusy() const
@@ -32,18 +42,41 @@ void UpdateCommand::run()
     if (isBusy() || ! startCheck)
         return;
 
+    // The previous probe's result has come back; its thread posted it in the same step as it
+    // marked itself ended, so this finds it ended and only joins.
+    releaseProbeThread(probeStopTimeoutMs);
+
     probing = true;
-    auto sharedToken = token;
-    auto probeCopy = probe;
-    // The probe may wait on the network for seconds: it runs on a thread of its own that the
-    // command never joins, so neither a click nor closing the editor waits for it.
-    std::thread([sharedToken, probeCopy] {
+    state->running = true;
+    probeThread = std::thread([s = state, probeCopy = probe] {
         const bool answered = probeCopy ? probeCopy() : false;
-        juce::MessageManager::callAsync([sharedToken, answered] {
-            if (auto* owner = sharedToken->owner)
-                owner->probeFinished(answered);
-        });
-    }).detach();
+        {
+            const std::lock_guard<std::mutex> l(s->lock);
+            // A stopped probe posts nothing: its command is gone, maybe the message loop too.
+            if (! s->requests.isCancelled())
+                juce::MessageManager::callAsync([s, answered] {
+                    if (auto* owner = s->owner)
+                        owner->probeFinished(answered);
+                });
+            s->running = false;
+        }
+        s->ended.notify_all();
+    });
+}
+
+void UpdateCommand::releaseProbeThread(int timeoutMs)
+{
+    if (! probeThread.joinable())
+        return;
+
+    std::unique_lock<std::mutex> l(state->lock);
+    const bool ended = state->ended.wait_for(l, std::chrono::milliseconds(timeoutMs),
+                                             [this] { return ! state->running; });
+    l.unlock();
+    if (ended)
+        probeThread.join();
+    else
+        probeThread.detach();
 }
 
 void UpdateCommand::probeFinished(bool anySiteAnswered)
@@ -61,16 +94,18 @@ void UpdateCommand::probeFinished(bool anySiteAnswered)
         startCheck();
 }
 
-bool UpdateCommand::probeWellKnownSites()
+bool UpdateCommand::probeSites(const juce::StringArray& sites, RequestCanceller& canceller)
 {
-    static const char* const sites[] = { "http://www.google.com/", "http://www.wikipedia.org/",
-                                         "http://www.apple.com/", "http://www.microsoft.com/" };
-    for (auto* site : sites)
+    for (const auto& site : sites)
     {
-        const auto options = juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                                 .withConnectionTimeoutMs(2000)
-                                 .withNumRedirectsToFollow(5);
-        if (juce::URL(site).createInputStream(options) != nullptr)
+        // The same request as juce::URL::createInputStream makes, held where it can be stopped.
+        juce::WebInputStream stream(juce::URL(site), false);
+        stream.withConnectionTimeout(probeConnectionTimeoutMs).withNumRedirectsToFollow(5);
+        if (! canceller.attach(stream))
+            return false;
+        const bool connected = stream.connect(nullptr);
+        const bool failed = canceller.detach(stream);
+        if (connected && ! failed)
             return true;
     }
     return false;

@@ -2,8 +2,13 @@
 
 #include <JuceHeader.h>
 
+#include "standalone/update/RequestCanceller.h"
+
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace cmn
 {
@@ -12,6 +17,11 @@ namespace cmn
 // the version check. The probe never blocks the message thread; its outcome comes back there
 // and reaches nobody once the command (with its editor) is gone. While a probe or a check runs,
 // a further request does nothing.
+//
+// The command owns the probe's thread. Going away, it stops the probe's request and waits a
+// bounded time for the thread to end. A probe that does not end in time is left to finish on its
+// own: its thread holds everything it touches (the shared state below, its copy of the probe),
+// never the command, and posts nothing once stopped.
 class UpdateCommand
 {
 public:
@@ -27,26 +37,45 @@ public:
     bool isProbing() const noexcept { return probing; }
     bool isBusy() const;
 
-    // Tries the four sites in a fixed order, 2000 ms connection time-out each.
-    static bool probeWellKnownSites();
+    // Tries the sites in order, 2000 ms connection time-out each, until one opens; stops with
+    // false once `canceller` is cancelled.
+    static bool probeSites(const juce::StringArray& sites, RequestCanceller& canceller);
+
+    // The sites the built-in probe tries. Not while probing.
+    void setProbeSites(const juce::StringArray& sites);
 
     static const char* const noConnectionText;
+    static constexpr int probeConnectionTimeoutMs = 2000;
+    // Longest wait of the message thread for a stopped probe's thread (one network poll step
+    // is under a second).
+    static constexpr int probeStopTimeoutMs = 2000;
 
-    // Replaceable for tests.
-    Probe probe { &UpdateCommand::probeWellKnownSites };
+    // Replaceable for tests. The built-in probe tries the sites of setProbeSites and is stopped
+    // with the command.
+    Probe probe;
     std::function<void(const juce::String& message)> showMessage;
     std::function<bool()> isCheckRunning;
     std::function<void()> startCheck;
 
 private:
-    struct Token
+    // Shared by the command and its probe thread.
+    struct ProbeState
     {
-        UpdateCommand* owner = nullptr;
+        RequestCanceller requests;
+        juce::StringArray sites;        // written only while no probe runs
+        std::mutex lock;                // guards running
+        std::condition_variable ended;
+        bool running = false;
+        UpdateCommand* owner = nullptr; // message thread only
     };
 
     void probeFinished(bool anySiteAnswered);
+    // Waits up to `timeoutMs` for the probe's thread to end and joins it; a thread still running
+    // then is detached.
+    void releaseProbeThread(int timeoutMs);
 
-    std::shared_ptr<Token> token;
+    std::shared_ptr<ProbeState> state;
+    std::thread probeThread;
     bool probing = false;
 
     JUCE_DECLARE_NON_COPYABLE(UpdateCommand)

@@ -5,6 +5,40 @@
 namespace cmn
 {
 
+namespace
+{
+    // Text from the network for the log: one short line. Control characters, line and
+    // paragraph separators, direction overrides and the backslash are written as escapes, and
+    // the text is cut after about `limit` characters with its full length noted.
+    juce::String logExcerpt(const juce::String& text, int limit = 120)
+    {
+        auto isUnsafe = [](juce::juce_wchar c) {
+            return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == '\\' || c == 0x2028 || c == 0x2029
+                   || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+        };
+
+        juce::String out;
+        int characters = 0;
+        for (auto p = text.getCharPointer(); ! p.isEmpty() && out.length() < limit; ++characters)
+        {
+            const auto c = p.getAndAdvance();
+            if (! isUnsafe(c))
+                out << juce::String::charToString(c);
+            else if (c == '\\')
+                out << "\\\\";
+            else if (c < 0x100)
+                out << "\\x" << juce::String::toHexString((int) c).paddedLeft('0', 2);
+            else
+                out << "\\u" << juce::String::toHexString((int) c).paddedLeft('0', 4);
+        }
+
+        const int total = text.length();
+        if (characters < total)
+            out << "... (" << total << " characters)";
+        return "\"" + out + "\"";
+    }
+}
+
 PluginLatestVersionChecker::PluginLatestVersionChecker(const juce::String& url)
     : juce::Thread("VersionCheker"), versionInfoUrl(url), latestVersion(currentVersionNumbers())
 {
@@ -13,11 +47,7 @@ PluginLatestVersionChecker::PluginLatestVersionChecker(const juce::String& url)
 PluginLatestVersionChecker::~PluginLatestVersionChecker()
 {
     signalThreadShouldExit();
-    {
-        const std::lock_guard<std::mutex> lock(requestLock);
-        if (activeRequest != nullptr)
-            activeRequest->cancel();
-    }
+    requests.cancel();
     // A cancelled request returns within one network poll step.
     stopThread(20000);
     stopTimer();
@@ -51,20 +81,13 @@ juce::String PluginLatestVersionChecker::fetchDocument(juce::String& body)
     juce::WebInputStream request(juce::URL(versionInfoUrl), false);
     request.withConnectionTimeout(connectionTimeoutMs).withNumRedirectsToFollow(0);
 
-    {
-        const std::lock_guard<std::mutex> lock(requestLock);
-        if (threadShouldExit())
-            return {};
-        activeRequest = &request;
-    }
+    if (! requests.attach(request))
+        return {};
+    const RequestDeadline deadline(requests, requestDeadlineMs);
 
-    // The request is unregistered before it goes out of scope, and its error state is read
-    // under the lock so a cancel from the destructor cannot change it underneath.
-    auto finish = [this, &request] {
-        const std::lock_guard<std::mutex> lock(requestLock);
-        activeRequest = nullptr;
-        return request.isError();
-    };
+    // The request is detached before it goes out of scope; its error state is read there.
+    auto finish = [this, &request] { return requests.detach(request); };
+    const char* const lateReason = "The update server did not send its answer in time.";
 
     request.connect(nullptr);
     const int status = request.getStatusCode();
@@ -73,6 +96,10 @@ juce::String PluginLatestVersionChecker::fetchDocument(juce::String& body)
     if (statusCode != 200)
     {
         finish();
+        if (threadShouldExit())
+            return {};
+        if (deadline.hasExpired())
+            return lateReason;
         if (statusCode == 0)
             return "The update server could not be reached.";
         return "The update server answered with status " + juce::String(statusCode) + ".";
@@ -99,6 +126,8 @@ juce::String PluginLatestVersionChecker::fetchDocument(juce::String& body)
         return {};
     if (tooLarge)
         return "The answer of the update server is too large.";
+    if (deadline.hasExpired())
+        return lateReason;
     if (failed)
         return "The answer of the update server was cut off.";
 
@@ -137,6 +166,7 @@ void PluginLatestVersionChecker::interpretReply()
         return;
     }
 
+    const char* const noAddressReason = "The version document offers no valid download address.";
     const auto entryName = systemEntryName();
     if (! document->hasProperty(entryName))
     {
@@ -151,6 +181,13 @@ void PluginLatestVersionChecker::interpretReply()
     const auto url = text("url");
     const auto size = readDecimalPrefix64(text("size"));
 
+    // An entry without a download address offers nothing, not even its version number.
+    if (url.isEmpty())
+    {
+        failureReason = noAddressReason;
+        return;
+    }
+
     if (version.isEmpty() || ! parseVersionNumbers(version, latestVersion))
     {
         failureReason = "The version document holds no valid version for " + entryName + ".";
@@ -163,8 +200,8 @@ void PluginLatestVersionChecker::interpretReply()
     // The address is opened on the user's request, so only a plain https address is offered.
     if (! isSafeHttpsAddress(url))
     {
-        juce::Logger::writeToLog("Update check: download address refused: " + url);
-        failureReason = "The version document offers no valid download address.";
+        juce::Logger::writeToLog("Update check: download address refused: " + logExcerpt(url));
+        failureReason = noAddressReason;
         return;
     }
 

@@ -2,9 +2,8 @@
 
 #include <JuceHeader.h>
 
-#include <mutex>
-
 #include "standalone/update/PluginVersion.h"
+#include "standalone/update/RequestCanceller.h"
 
 namespace cmn
 {
@@ -12,7 +11,8 @@ namespace cmn
 // Asks the maker's web site, once per started thread, whether a newer version is published.
 //
 // The thread "VersionCheker" makes one GET request for the version document (no redirect
-// followed, 10 s connection time-out) and ends; 1000 ms later the timer interprets the answer on
+// followed, 10 s connection time-out, the whole request given up after requestDeadlineMs) and
+// ends; 1000 ms later the timer interprets the answer on
 // the message thread, calls versionCheckFinished once on every listener and empties the list.
 // Start a check only while neither the thread nor the timer runs, after adding the listeners.
 //
@@ -32,6 +32,9 @@ public:
     static constexpr int maxDocumentBytes = 1 << 20;
     static constexpr int connectionTimeoutMs = 10000;
     static constexpr int reportDelayMs = 1000;
+    // The whole request, from connecting to the last byte, ends by then: a server that trickles
+    // its answer would otherwise keep the check running for hours.
+    static constexpr int defaultRequestDeadlineMs = 20000;
 
     explicit PluginLatestVersionChecker(const juce::String& versionInfoUrl);
 
@@ -44,6 +47,9 @@ public:
 
     void run() override;
     void timerCallback() override;
+
+    // Set before the thread starts (tests shorten it).
+    int requestDeadlineMs = defaultRequestDeadlineMs;
 
     // The address of a product's version document on the maker's web site:
     // "https://<host>/<product name with every space turned into _>.json".
@@ -73,8 +79,7 @@ private:
     // Reads the entry for this system from `reply` into the result members.
     void interpretReply();
 
-    std::mutex requestLock;                        // guards activeRequest
-    juce::WebInputStream* activeRequest = nullptr; // the running request, for cancelling
+    RequestCanceller requests; // stops the running request when the checker goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginLatestVersionChecker)
 };

@@ -173,8 +173,12 @@ TEST_F(MainMenu, ResetToDefaultsSelectsTheDefaultState)
 class UpdateCheck : public MainMenu
 {
 protected:
-    void arm(cmn::UpdateCommand& command, std::function<bool()> probe)
+    // Gives the editor a version checker (never started: the check is replaced too) and the
+    // command a probe and recorders.
+    void arm(cmn::PluginEditor& e, std::function<bool()> probe)
     {
+        e.setVersionChecker(std::make_unique<cmn::PluginLatestVersionChecker>("http://127.0.0.1:9/OV_Sorvane.json"));
+        auto& command = e.getUpdateCommand();
         command.probe = std::move(probe);
         command.showMessage = [this](const juce::String& text) { messages.add(text); };
         command.isCheckRunning = [this] { return checkRunning; };
@@ -192,7 +196,7 @@ protected:
 TEST_F(UpdateCheck, UnreachableSitesShowTheFailureTextAndStartNoCheck)
 {
     auto& e = makeEditor(false);
-    arm(e.getUpdateCommand(), [] { return false; });
+    arm(e, [] { return false; });
     e.selectedRowsChanged(2);
     ASSERT_TRUE(pumpUntil([&] { return messages.size() == 1; }));
     EXPECT_EQ(messages[0], cmn::UpdateCommand::noConnectionText);
@@ -201,13 +205,32 @@ TEST_F(UpdateCheck, UnreachableSitesShowTheFailureTextAndStartNoCheck)
     EXPECT_FALSE(e.getUpdateCommand().isBusy());
 }
 
+TEST_F(UpdateCheck, WithoutAVersionCheckerTheCommandDoesNothing)
+{
+    auto& e = makeEditor(false);
+    std::atomic<bool> release { false };
+    arm(e, [&] {
+        while (! release)
+            std::this_thread::yield();
+        return false;
+    });
+    e.setVersionChecker(nullptr);
+
+    e.selectedRowsChanged(2);
+    drainMessages();
+    EXPECT_FALSE(e.getUpdateCommand().isProbing());
+    release = true;
+    drainMessages();
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(UpdateCheck, ProbeRunsOffTheMessageThreadAndAClickWhileBusyDoesNothing)
 {
     auto& e = makeEditor(false);
     std::atomic<bool> release { false };
     std::atomic<int> probes { 0 };
     std::atomic<bool> onMessageThread { true };
-    arm(e.getUpdateCommand(), [&] {
+    arm(e, [&] {
         ++probes;
         onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
         while (! release)
@@ -235,7 +258,7 @@ TEST_F(UpdateCheck, AnEditorDeletedDuringTheProbeReceivesNothing)
     auto& e = makeEditor(false);
     std::atomic<bool> release { false };
     std::atomic<bool> finished { false };
-    arm(e.getUpdateCommand(), [&] {
+    arm(e, [&] {
         while (! release)
             std::this_thread::yield();
         finished = true;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <sys/socket.h>
+
 namespace sorvane_test
 {
 
@@ -16,6 +18,7 @@ LoopbackHttpServer::LoopbackHttpServer() : juce::Thread("Loopback HTTP")
 LoopbackHttpServer::~LoopbackHttpServer()
 {
     signalThreadShouldExit();
+    notify();
     listener.close();
     stopThread(10000);
 }
@@ -39,6 +42,16 @@ void LoopbackHttpServer::respond(int status, const juce::String& body, const juc
     const std::lock_guard<std::mutex> l(lock);
     response = text;
     stalling = false;
+    trickleFrom = std::string::npos;
+}
+
+void LoopbackHttpServer::trickle(const juce::String& body, bool headAtOnce, int bytesPerStep, int stepMs)
+{
+    respond(200, body);
+    const std::lock_guard<std::mutex> l(lock);
+    trickleFrom = headAtOnce ? response.toStdString().find("\r\n\r\n") + 4 : 0;
+    trickleBytes = bytesPerStep;
+    trickleStepMs = stepMs;
 }
 
 void LoopbackHttpServer::stall()
@@ -85,6 +98,8 @@ void LoopbackHttpServer::serve(std::unique_ptr<juce::StreamingSocket> connection
     }
 
     juce::String answer;
+    size_t from = 0;
+    int stepBytes = 0, stepMs = 0;
     {
         const std::lock_guard<std::mutex> l(lock);
         received.add(juce::String(head).upToFirstOccurrenceOf("\r\n", false, false));
@@ -94,16 +109,33 @@ void LoopbackHttpServer::serve(std::unique_ptr<juce::StreamingSocket> connection
             return;
         }
         answer = response;
+        from = trickleFrom;
+        stepBytes = trickleBytes;
+        stepMs = trickleStepMs;
     }
 
     const auto bytes = answer.toStdString();
-    for (size_t sent = 0; sent < bytes.size() && ! threadShouldExit();)
+    // MSG_NOSIGNAL: a client that has gone makes the send fail instead of raising SIGPIPE.
+    auto send = [&connection, &bytes](size_t at, size_t count) {
+        return ::send(connection->getRawSocketHandle(), bytes.data() + at, count, MSG_NOSIGNAL);
+    };
+    size_t sent = 0;
+    const size_t atOnce = std::min(from, bytes.size());
+    while (sent < atOnce && ! threadShouldExit())
     {
-        const int n = connection->write(bytes.data() + sent, (int) (bytes.size() - sent));
+        const auto n = send(sent, atOnce - sent);
         if (n > 0)
             sent += (size_t) n;
         else if (connection->waitUntilReady(false, 1000) != 1)
-            break;
+            return;
+    }
+    while (sent < bytes.size() && ! threadShouldExit())
+    {
+        wait(stepMs);
+        const auto n = send(sent, std::min((size_t) stepBytes, bytes.size() - sent));
+        if (n <= 0)
+            return;
+        sent += (size_t) n;
     }
 }
 

@@ -1,11 +1,13 @@
 // A minimal HTTP server on 127.0.0.1 for the update-check tests: it answers every request
-// with one prepared response, or holds the connection open without a word (stall).
+// with one prepared response, sent at once or a few bytes at a time (trickle), or holds the
+// connection open without a word (stall).
 #pragma once
 
 #include <JuceHeader.h>
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace sorvane_test
@@ -22,6 +24,9 @@ public:
 
     // Every following request gets this answer (Content-Length and Connection: close added).
     void respond(int status, const juce::String& body, const juce::String& extraHeaders = {});
+    // Every following request gets a status-200 answer with `body` sent `bytesPerStep` bytes
+    // every `stepMs`: the whole answer, or after a head sent at once only the body.
+    void trickle(const juce::String& body, bool headAtOnce, int bytesPerStep, int stepMs);
     // Every following request is read and then left without an answer.
     void stall();
 
@@ -36,6 +41,9 @@ private:
     mutable std::mutex lock;
     juce::String response;
     bool stalling = false;
+    size_t trickleFrom = std::string::npos; // offset in the response where trickling starts
+    int trickleBytes = 0;
+    int trickleStepMs = 0;
     juce::StringArray received;
     std::vector<std::unique_ptr<juce::StreamingSocket>> held;
 };

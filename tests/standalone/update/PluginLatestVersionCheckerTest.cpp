@@ -22,6 +22,17 @@ struct RecordingListener : PluginLatestVersionChecker::Listener
     PluginLatestVersionChecker* last = nullptr;
 };
 
+// Collects what is logged while it lives.
+struct RecordingLogger : juce::Logger
+{
+    RecordingLogger() : previous(juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger(this); }
+    ~RecordingLogger() override { juce::Logger::setCurrentLogger(previous); }
+    void logMessage(const juce::String& message) override { lines.add(message); }
+
+    juce::Logger* previous;
+    juce::StringArray lines;
+};
+
 // A version document with one entry.
 juce::String document(const juce::String& entry, const juce::String& version, const juce::String& url,
                       const juce::String& notes = {}, const juce::var& size = {})
@@ -182,6 +193,75 @@ TEST_F(VersionCheckerTest, ReportsChecksThatCouldNotBeCompletedAsFailed)
         EXPECT_FALSE(checker.failureReason.containsAnyOf("\r\n"));
         EXPECT_TRUE(checker.downloadUrl.isEmpty());
         EXPECT_EQ(server.requests().size(), requestsBefore + 1) << "a redirect was followed";
+    }
+}
+
+TEST_F(VersionCheckerTest, AnEntryWithoutDownloadAddressLeavesTheLatestVersionAlone)
+{
+    for (const char* version : { "2.4.0", "2.2.9" })
+    {
+        SCOPED_TRACE(version);
+        server.respond(200, document("Linux", version, ""));
+        PluginLatestVersionChecker checker(server.address());
+        RecordingListener listener;
+        check(checker, listener);
+
+        EXPECT_EQ(listener.calls, 1);
+        EXPECT_FALSE(checker.newVersionAvailable);
+        EXPECT_TRUE(checker.failureReason.contains("no valid download address")) << checker.failureReason;
+        EXPECT_EQ(checker.latestVersion, (cmn::VersionNumbers { 2, 3, 0 }));
+    }
+}
+
+TEST_F(VersionCheckerTest, ARefusedAddressIsLoggedAsAShortEscapedExcerpt)
+{
+    const juce::String rightToLeftOverride = juce::CharPointer_UTF8("\xe2\x80\xae");
+    const juce::String start = juce::String("file:///\x1b[2J\r\nforged line\t\\") + rightToLeftOverride;
+    const auto url = start + juce::String::repeatedString("A", 100000);
+    server.respond(200, document("Linux", "2.4.0", url));
+
+    RecordingLogger log;
+    PluginLatestVersionChecker checker(server.address());
+    RecordingListener listener;
+    check(checker, listener);
+
+    ASSERT_EQ(log.lines.size(), 1);
+    const auto& line = log.lines[0];
+    EXPECT_LT(line.length(), 300);
+    EXPECT_TRUE(line.contains("file:///\\x1b[2J\\x0d\\x0aforged line\\x09\\\\\\u202eAAA")) << line;
+    EXPECT_TRUE(line.contains(juce::String(url.length()) + " characters")) << line;
+    juce::String unescaped;
+    for (auto p = line.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c < 0x20 || c == 0x7f || c == 0x202e)
+            unescaped << juce::String::toHexString((int) c) << " ";
+    EXPECT_TRUE(unescaped.isEmpty()) << "unescaped characters: " << unescaped;
+}
+
+// A server that keeps sending, fast enough never to be dropped for slowness, still cannot hold
+// the check past its deadline, whether it dawdles over the head or the body.
+TEST_F(VersionCheckerTest, ARequestStillRunningAtItsDeadlineFailsTheCheck)
+{
+    const struct { const char* what; bool headAtOnce; } cases[] = {
+        { "head trickled", false },
+        { "body trickled", true },
+    };
+    // At 250 bytes a second this would take minutes.
+    const auto body = document("Linux", "2.4.0", "https://www.example.com/d")
+                      + juce::String::repeatedString(" ", 100000);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        server.trickle(body, c.headAtOnce, 25, 100);
+        PluginLatestVersionChecker checker(server.address());
+        checker.requestDeadlineMs = 300;
+        RecordingListener listener;
+        check(checker, listener);
+
+        EXPECT_EQ(listener.calls, 1);
+        EXPECT_TRUE(checker.checkFinished);
+        EXPECT_FALSE(checker.newVersionAvailable);
+        EXPECT_TRUE(checker.failureReason.contains("did not send its answer in time")) << checker.failureReason;
     }
 }
 
