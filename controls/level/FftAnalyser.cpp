@@ -256,6 +256,11 @@ float FftAnalyser<FloatType>::measureLevelBlock (int numChannels) const
             value = (float) juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
         }
 
+        // An infinity or NaN in the block reads as an over; it must not reach the averager,
+        // whose running sum it would spoil for good.
+        if (! (value <= std::numeric_limits<float>::max()))
+            value = nonFiniteLevel;
+
         largest = juce::jmax (largest, value);
     }
 
@@ -345,9 +350,15 @@ int FftAnalyser<FloatType>::analysePendingFrames()
         window->multiplyWithWindowingTable (samples, (size_t) fftSize);
         fft.calc->forward (samples, fft.re.data(), fft.im.data());
 
+        // A frame holding an infinity or NaN gives bins that are not finite numbers: they read
+        // as an over, since they must not reach the averager's running sum.
         auto* mags = magnitudes.getWritePointer (0);
+        const auto nonFiniteMagnitude = (FloatType) nonFiniteLevel * (FloatType) fftSize;
         for (int k = 0; k <= fftSize / 2; ++k)
-            mags[k] = std::sqrt (fft.re[(size_t) k] * fft.re[(size_t) k] + fft.im[(size_t) k] * fft.im[(size_t) k]);
+        {
+            const auto m = std::sqrt (fft.re[(size_t) k] * fft.re[(size_t) k] + fft.im[(size_t) k] * fft.im[(size_t) k]);
+            mags[k] = m <= std::numeric_limits<FloatType>::max() ? m : nonFiniteMagnitude;
+        }
 
         {
             const juce::ScopedLock sl (lock);

@@ -77,6 +77,9 @@ public:
         true when silence was written. Called by the thread. */
     bool feedSilenceIfIdle();
 
+    /** Linear level (+24 dB) that a block or frame holding an infinity or NaN reads as. */
+    static constexpr float nonFiniteLevel = 15.848932f;
+
     /** Widest block the level history measures; it is sized for this many channels. */
     static constexpr int maxLevelChannels = 8;
 

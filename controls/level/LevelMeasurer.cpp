@@ -51,7 +51,11 @@ void LevelMeasurer::process (const juce::AudioBuffer<float>& buffer, int numSamp
             const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), count);
             const auto peak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
 
-            if (peak > 0.0f)
+            // One comparison per channel and block keeps infinities and NaNs (for which it is
+            // false) out of the held levels.
+            if (! (peak <= std::numeric_limits<float>::max()))
+                levels[c] = nonFiniteDb;
+            else if (peak > 0.0f)
                 levels[c] = 20.0f * std::log10 (peak);
         }
     }

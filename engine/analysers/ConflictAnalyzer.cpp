@@ -79,6 +79,14 @@ void ConflictAnalyzer<FloatType>::readAnalyserSnapshot (juce::AudioBuffer<FloatT
 }
 
 template <typename FloatType>
+void ConflictAnalyzer<FloatType>::clearCurve()
+{
+    const juce::ScopedLock sl (conflictLock);
+    conflictCurve.fill (0.0f);
+    newData = true;
+}
+
+template <typename FloatType>
 void ConflictAnalyzer<FloatType>::computeConflictCurve()
 {
     constexpr int numPoints = AnalyzerChannel<FloatType>::numDisplayPoints;

@@ -51,6 +51,10 @@ public:
         length differs) and clears the new-data flags of the analyser and both channels. */
     void readAnalyserSnapshot (juce::AudioBuffer<FloatType>& destination);
 
+    /** Clears the curve (no conflict anywhere) and flags it for the display: with the audio
+        stopped no pass runs, and the bars would otherwise keep their last values. */
+    void clearCurve();
+
     /** One pass: a frame of A and of B when available, then the curve from both display curves. */
     void runPass();
     /** The conflict curve from the current display curves of A and B. */

@@ -203,6 +203,7 @@ void ProEqProcessor<SampleType>::reset()
     inOutAnalyzer.resetChannels();
     resetAnalyzerChannel(conflictAnalyzer.channelA);
     resetAnalyzerChannel(conflictAnalyzer.channelB);
+    conflictAnalyzer.clearCurve();
     // The in/out channels were reset above; flag them so the displays redraw their empty curves.
     for (auto* channel : { &inOutAnalyzer.inputChannel, &inOutAnalyzer.outputChannel, &inOutAnalyzer.sideChannel })
         channel->newData = true;

@@ -33,6 +33,11 @@ void GrMeterProcessor::update (int c, int, float dt, float v, float, float)
     if (! juce::isPositiveAndBelow (c, maxChannels))
         return;
 
+    // A reduction that is not a finite number would stay in the state for good: +inf is no
+    // reduction, -inf and NaN read as the deepest one.
+    if (! (std::abs (v) <= std::numeric_limits<float>::max()))
+        v = v > 0.0f ? 0.0f : deepestDb;
+
     // Released gain reduction: deeper values at once, back towards 0 at 78 / (1.5 Tr) dB per second.
     auto g = gr[c].load();
     g = v <= g ? v : juce::jmin (v, g + 78.0f * dt / (1.5f * releaseTime));

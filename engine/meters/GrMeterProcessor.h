@@ -14,6 +14,8 @@ class GrMeterProcessor final : public IMeterProcessor
 {
 public:
     static constexpr int maxChannels = MeterSnapshot::maxChannels;
+    /** What a reduction of -inf dB or NaN reads as. */
+    static constexpr float deepestDb = -100.0f;
 
     GrMeterProcessor();
     ~GrMeterProcessor() = default;

@@ -2,14 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace mtr
 {
 
 namespace
 {
+    // False for infinities and NaNs (every comparison with a NaN is false).
+    bool isFiniteLevel (float value)
+    {
+        return std::abs (value) <= std::numeric_limits<float>::max();
+    }
+
     float toMeterDb (float magnitude)
     {
+        if (! isFiniteLevel (magnitude))
+            return MeterBallistics::nonFiniteDb;
+
         return magnitude != 0.0f ? std::max (20.0f * std::log10 (std::abs (magnitude)), MeterBallistics::floorDb)
                                  : MeterBallistics::floorDb;
     }
@@ -36,6 +46,10 @@ void MeterBallistics::update (int c, int newOvers, float dt, float peakValue, fl
 
     const auto peakDb = toMeterDb (peakValue);
     const auto secondDb = toMeterDb (secondValue);
+
+    // A level that is not a finite number would stay in the smoothed state for good.
+    if (! isFiniteLevel (levelDb))
+        levelDb = levelDb < 0.0f ? floorDb : nonFiniteDb;
 
     peakMax[c] = std::max (peakMax[c], peakDb);
     secondMax[c] = std::max (secondMax[c], secondDb);

@@ -13,13 +13,17 @@ struct MeterBallistics
 {
     static constexpr int maxChannels = MeterSnapshot::maxChannels;
     static constexpr float floorDb = -113.0203f;
+    /** What a level that is not a finite number (an infinity or a NaN) reads as: an over
+        from which the meter falls back as from any loud block. -inf dB reads as the floor. */
+    static constexpr float nonFiniteDb = 24.0f;
 
     explicit MeterBallistics (int numChannels);
 
     /** Every dB value to the floor and the over counts to 0; the hold timers are kept. */
     void reset();
 
-    /** One channel over dt seconds: peak and second level as linear magnitudes, level in dB. */
+    /** One channel over dt seconds: peak and second level as linear magnitudes, level in dB.
+        Values that are not finite numbers never reach the state (see nonFiniteDb). */
     void update (int channel, int overs, float dt, float peakValue, float secondValue, float levelDb);
 
     int numChannels;

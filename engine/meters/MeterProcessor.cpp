@@ -111,7 +111,10 @@ void MeterProcessor<FloatType>::readState (MeterSnapshot& s)
 {
     const juce::ScopedLock sl (meterLock);
 
-    if (! prepared.load() || ballistics == nullptr)
+    // A stopped meter reports its cleared state, so its display falls to silence with the
+    // audio instead of keeping the last levels. Only before the first preparation is there
+    // nothing to report.
+    if (ballistics == nullptr)
         return;
 
     s.numChannels = numChannels.load();

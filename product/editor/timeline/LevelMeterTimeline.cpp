@@ -3,6 +3,8 @@
 #include "product/editor/timeline/RoundPathCorners.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace cmn
 {
@@ -59,10 +61,6 @@ int LevelMeterTimeline::updatePath (double now)
     if (valueSource == nullptr)
         return 0;
 
-    const auto value = valueSource();
-    std::move_backward (history.begin(), history.end() - 1, history.end());
-    history.front() = { now, value };
-
     juce::Rectangle<int> a;
     juce::Range<float> range;
     {
@@ -72,6 +70,15 @@ int LevelMeterTimeline::updatePath (double now)
     }
 
     const auto lo = range.getStart(), hi = range.getEnd();
+
+    // A value that is not a finite number has no row: +inf and NaN are kept as the top of the
+    // range, -inf as its bottom, and scroll away like any other sample.
+    auto value = valueSource();
+    if (! (std::abs (value) <= std::numeric_limits<float>::max()))
+        value = value < 0.0f ? lo : hi;
+
+    std::move_backward (history.begin(), history.end() - 1, history.end());
+    history.front() = { now, value };
 
     if (a.getWidth() <= 0 || a.getHeight() <= 0 || lo == hi)
         return 0;

@@ -4,6 +4,7 @@
 
 #include "controls/level/LevelFader.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NonFiniteValues.h"
 
 using cmn::HorzLevelFader;
 using cmn::LevelFader;
@@ -243,6 +244,49 @@ TEST_F (FaderTest, ClipLampLightsAboveAboutFivePointSixDecibelsAndHoldsTwentyThr
         ++lit;
     }
     EXPECT_EQ (lit, 23) << "the tick of the over and 22 more";
+}
+
+// A sample that is not a finite number reads as an over at most and never stays in a bar: the
+// bar falls back to the signal's level by its usual ballistics.
+TEST_F (FaderTest, NonFiniteSamplesNeverStayInTheBars)
+{
+    attach();
+    const auto signalValue = LevelFader::dbToValue (20.0f * std::log10 (0.25f));
+    const auto expectFinite = [this] (const char* name, int tickIndex)
+    {
+        for (auto* bar : fader->bars)
+            EXPECT_TRUE (std::isfinite (bar->barLevel.load()) && std::isfinite (bar->clipLevel.load()))
+                << name << ", tick " << tickIndex;
+    };
+
+    for (const auto& bad : sorvane_test::nonFiniteValues)
+    {
+        auto hit = block (2, 0.25f);
+        hit.setSample (0, 7, bad.value);
+        hit.setSample (1, 20, bad.value);
+        measurer->process (hit, hit.getNumSamples());
+        tick();
+        ASSERT_EQ (fader->bars.size(), 2);
+        expectFinite (bad.name, 0);
+        if (std::isinf (bad.value))
+        {
+            for (auto* bar : fader->bars)
+                EXPECT_EQ (bar->clipLevel, 1.0f) << bad.name << " is an over";
+        }
+
+        for (int t = 1; t <= 200; ++t)
+        {
+            measure (2, 0.25f);
+            tick();
+            expectFinite (bad.name, t);
+        }
+        // A steady level holds the bar between itself and one tick's fall below it.
+        for (auto* bar : fader->bars)
+        {
+            EXPECT_LE (bar->barLevel, signalValue) << bad.name;
+            EXPECT_GE (bar->barLevel, signalValue * 0.97f) << bad.name;
+        }
+    }
 }
 
 TEST_F (FaderTest, EmptyLabelTakesNoWidthTransparentLabelKeepsIt)

@@ -6,6 +6,7 @@
 
 #include "controls/level/FftAnalyser.h"
 #include "controls/level/OouraFFT.h"
+#include "tests/support/NonFiniteValues.h"
 #include "tests/support/WaitUntil.h"
 
 using Analyser = cmn::FftAnalyser<float>;
@@ -230,6 +231,59 @@ TEST_P (FftAnalyserSine, BinCentredSineReachesFullHeightAfterFiveFrames)
 INSTANTIATE_TEST_SUITE_P (Channels, FftAnalyserSine, ::testing::Values (
     SineCase { "mono", 1, 0.5f },
     SineCase { "stereo sums the channels", 2, 1.0f }));
+
+// A sample that is not a finite number reads as an over at most and leaves the level and the
+// spectrum with its block or frame: they end where those of an analyser that never saw it end.
+TEST (FftAnalyser, NonFiniteSamplesLeaveTheLevelAndTheSpectrum)
+{
+    struct Mode { const char* name; int flags; };
+    for (const auto mode : { Mode { "peak level", 35 }, Mode { "rms level", 16 }, Mode { "spectrum", spectrumFlags } })
+        for (const auto& bad : sorvane_test::nonFiniteValues)
+        {
+            SCOPED_TRACE (std::string (mode.name) + ", " + bad.name);
+            auto hit = makeStepped (48000.0, mode.flags);
+            auto clean = makeStepped (48000.0, mode.flags);
+            const auto bins = hit->getFftSize() / 2;
+            BinSine hitSine { hit->getFftSize(), 100 }, cleanSine { hit->getFftSize(), 100 };
+            juce::AudioBuffer<float> b (2, 512);
+            int firstNonFiniteBlock = -1;
+
+            // 64k samples: 64 level blocks, 31 spectrum frames.
+            for (int i = 0; i < 128; ++i)
+            {
+                cleanSine.fill (b, 2);
+                clean->pushBlock (b, 2);
+                clean->analysePendingFrames();
+
+                hitSine.fill (b, 2);
+                if (i == 10)
+                    b.setSample (1, 200, bad.value);
+                hit->pushBlock (b, 2);
+                hit->analysePendingFrames();
+
+                auto finite = std::isfinite (hit->level.load());
+                {
+                    const juce::ScopedLock sl (hit->lock);
+                    const auto* average = hit->spectrum.getAverage();
+                    for (int k = 0; k < hit->spectrum.getLength(); ++k)
+                        finite = finite && std::isfinite (average[k]);
+                }
+                if (! finite && firstNonFiniteBlock < 0)
+                    firstNonFiniteBlock = i;
+            }
+
+            EXPECT_EQ (firstNonFiniteBlock, -1);
+            EXPECT_NEAR (hit->level.load(), clean->level.load(), 1.0e-3f);
+
+            // The bad frame's over leaves the running sum of the average with a rounding residue
+            // far below the display's floor of -96 dB.
+            int firstDifferentBin = -1;
+            for (int k = 0; k <= bins && firstDifferentBin < 0 && (mode.flags & Analyser::spectrumBit) != 0; ++k)
+                if (! (std::abs (averagedBin (*hit, k) - averagedBin (*clean, k)) <= 1.0e-6f))
+                    firstDifferentBin = k;
+            EXPECT_EQ (firstDifferentBin, -1);
+        }
+}
 
 TEST (FftAnalyser, PeakHoldKeepsTheHighestAverage)
 {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "controls/meter/MeterEditor.h"
+#include "engine/meters/GrMeterProcessor.h"
+#include "engine/meters/MeterProcessor.h"
 #include "tests/controls/meter/FakeMeterSource.h"
+#include "tests/support/NonFiniteValues.h"
+
+#include <cmath>
 
 using mtr::MeterEditor;
 using meter_test::FakeMeterSource;
@@ -13,7 +18,7 @@ namespace meter_editor_test
 class MeterEditorTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<MeterEditor> makeEditor (FakeMeterSource& source, int width = 100, int height = 200)
+    std::unique_ptr<MeterEditor> makeEditor (mtr::IMeterProcessor& source, int width = 100, int height = 200)
     {
         auto e = std::make_unique<MeterEditor> (manager, &source);
         e->setBounds (0, 0, width, height);
@@ -21,8 +26,112 @@ protected:
         return e;
     }
 
+    // Feeds a pair of sources (see below) the same signal, the one of them hit once at the start
+    // by a value that is not a finite number, with an editor on each; the hit one's bars stay
+    // finite throughout and end where the other's are.
+    template <typename Pair>
+    void expectNonFiniteValuesFallBack (const char* kind)
+    {
+        for (const auto& bad : sorvane_test::nonFiniteValues)
+        {
+            SCOPED_TRACE (std::string (kind) + ", " + bad.name);
+            Pair pair;
+            auto hitEditor = makeEditor (pair.hit);
+            auto cleanEditor = makeEditor (pair.clean);
+            int firstNonFiniteStep = -1;
+
+            for (int i = 0; i < Pair::steps; ++i)
+            {
+                pair.step (i == 0 ? &bad.value : nullptr);
+                hitEditor->update();   // the first update makes the bars, the others fill them
+                hitEditor->update();
+
+                for (auto* bar : hitEditor->bars)
+                {
+                    const auto v = bar->getValues();
+                    const auto finite = std::isfinite (v.loudness) && std::isfinite (v.loudnessHold)
+                                     && std::isfinite (v.peak) && std::isfinite (v.peakHold);
+                    if (! finite && firstNonFiniteStep < 0)
+                        firstNonFiniteStep = i;
+                }
+            }
+
+            EXPECT_EQ (firstNonFiniteStep, -1);
+            cleanEditor->update();
+            cleanEditor->update();
+            ASSERT_EQ (hitEditor->bars.size(), 2);
+            ASSERT_EQ (cleanEditor->bars.size(), 2);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto hit = hitEditor->bars[c]->getValues();
+                const auto clean = cleanEditor->bars[c]->getValues();
+                EXPECT_NEAR (hit.loudness, clean.loudness, 1.0e-3f) << c;
+                EXPECT_NEAR (hit.loudnessHold, clean.loudnessHold, 1.0e-3f) << c;
+                EXPECT_NEAR (hit.peak, clean.peak, 1.0e-3f) << c;
+                EXPECT_NEAR (hit.peakHold, clean.peakHold, 1.0e-3f) << c;
+            }
+        }
+    }
+
     juce::Component top;
     juce::Render3DManager manager { top };
+};
+
+// Level meters stepped by hand: 4096 samples of a constant -12 dBFS per step, about 15 s.
+struct LevelMeterPair
+{
+    static constexpr int steps = 180;
+    mtr::MeterProcessor<float> hit, clean;
+
+    LevelMeterPair()
+    {
+        for (auto* meter : { &hit, &clean })
+        {
+            meter->prepare (2, 512, 48000.0);
+            meter->stopThread (1000);
+        }
+    }
+
+    void step (const float* bad)
+    {
+        juce::AudioBuffer<float> b (2, mtr::MeterProcessor<float>::analysisBlockSize);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (b.getWritePointer (c), 0.25f, b.getNumSamples());
+        clean.pushMeterFifo (b, 2);
+        clean.analyseNextBlock();
+
+        if (bad != nullptr)
+        {
+            b.setSample (0, 100, *bad);
+            b.setSample (1, 3000, *bad);
+        }
+        hit.pushMeterFifo (b, 2);
+        hit.analyseNextBlock();
+    }
+};
+
+// Gain-reduction meters: 6 dB of reduction every 20 ms for 20 s, past the six-second hold of
+// the deepest reduction and the fall from it.
+struct GainReductionPair
+{
+    static constexpr int steps = 1000;
+    mtr::GrMeterProcessor hit, clean;
+
+    GainReductionPair()
+    {
+        hit.prepare (2, 512, 48000.0);
+        clean.prepare (2, 512, 48000.0);
+    }
+
+    void step (const float* bad)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            clean.update (c, 0, 0.02f, -6.0f, 0.0f, 0.0f);
+            hit.update (c, 0, 0.02f, bad != nullptr ? *bad : -6.0f, 0.0f, 0.0f);
+        }
+    }
 };
 
 std::vector<juce::Rectangle<int>> barBounds (const MeterEditor& e)
@@ -253,4 +362,10 @@ TEST_F (MeterEditorTest, PaintsTheBackgroundAndTheBarFrames)
     EXPECT_EQ (snapshot.getPixelAt (16, 20).getARGB(), base.brighter (0.15f).getARGB()) << "right edge";
     EXPECT_EQ (snapshot.getPixelAt (10, 39).getARGB(), base.brighter (0.15f).getARGB()) << "bottom edge";
     EXPECT_EQ (snapshot.getPixelAt (10, 20).getAlpha(), 0) << "the inside is the GPU's";
+}
+
+TEST_F (MeterEditorTest, NonFiniteValuesNeverStayInTheBars)
+{
+    expectNonFiniteValuesFallBack<LevelMeterPair> ("level meter");
+    expectNonFiniteValuesFallBack<GainReductionPair> ("gain-reduction meter");
 }

@@ -3,6 +3,7 @@
 
 #include "engine/analysers/AnalyzerChannel.h"
 #include "engine/analysers/DisplayFrequencyGrid.h"
+#include "tests/support/NonFiniteValues.h"
 
 using Channel = peq::AnalyzerChannel<float>;
 
@@ -208,6 +209,50 @@ TEST (AnalyzerChannel, DecayFallsSmoothlyAndFreezeHoldsTheMaximum)
                 EXPECT_LT (ch.displayCurve[i], before[i]) << i;
         }
     }
+}
+
+// A sample that is not a finite number reads as an over at most and decays out of the
+// spectrum: the curve ends where that of a channel that never saw it ends.
+TEST (AnalyzerChannel, NonFiniteSamplesDecayOutOfTheSpectrum)
+{
+    for (const bool pf : { true, false })
+        for (const auto& bad : sorvane_test::nonFiniteValues)
+        {
+            SCOPED_TRACE (std::string (pf ? "PfFFT, " : "JUCE FFT, ") + bad.name);
+            Channel hit (pf), clean (pf);
+            hit.prepareAnalyzerChannel (specAt (48000.0));
+            clean.prepareAnalyzerChannel (specAt (48000.0));
+            long long hitPos = 0, cleanPos = 0;
+            const auto sine = [] (long long t, int) { return 0.5f * (float) std::sin (0.3 * (double) t); };
+            int firstNonFiniteFrame = -1;
+
+            // One frame per block of 1024 samples: about 6.8 s, long enough for the fall from
+            // an over to the floor of a silent bin.
+            for (int i = 0; i < 320; ++i)
+            {
+                auto cleanBlock = block (2, 1024, cleanPos, sine);
+                clean.pushAnalyzerChannel (cleanBlock, 2);
+                analyseAll (clean);
+
+                auto hitBlock = block (2, 1024, hitPos, sine);
+                if (i == 5)
+                    hitBlock.setSample (0, 512, bad.value);
+                hit.pushAnalyzerChannel (hitBlock, 2);
+                analyseAll (hit);
+
+                const auto finite = std::all_of (hit.displayCurve.begin(), hit.displayCurve.end(), [] (float v) { return std::isfinite (v); })
+                                 && std::all_of (hit.spectrum.begin(), hit.spectrum.end(), [] (float v) { return std::isfinite (v); });
+                if (! finite && firstNonFiniteFrame < 0)
+                    firstNonFiniteFrame = i;
+            }
+
+            EXPECT_EQ (firstNonFiniteFrame, -1);
+            int firstDifferentPoint = -1;
+            for (size_t i = 0; i < hit.displayCurve.size() && firstDifferentPoint < 0; ++i)
+                if (! (std::abs (hit.displayCurve[i] - clean.displayCurve[i]) <= 0.01f))
+                    firstDifferentPoint = (int) i;
+            EXPECT_EQ (firstDifferentPoint, -1);
+        }
 }
 
 TEST (AnalyzerChannel, ResetEmptiesTheRingAndTheCurves)

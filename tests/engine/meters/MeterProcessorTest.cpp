@@ -59,7 +59,7 @@ TEST (MeterProcessor, LevelsBeforeAndAfterPreparation)
     EXPECT_FALSE (m.isThreadRunning());
     s.numChannels = 42;
     m.readState (s);
-    EXPECT_EQ (s.numChannels, 42);
+    EXPECT_EQ (s.numChannels, 2) << "a stopped meter reports its cleared state";
 }
 
 TEST (MeterProcessor, FullScaleSineReadsZeroDbAndCountsSamplesAtOne)
@@ -142,7 +142,15 @@ TEST (MeterProcessor, StopClearsTheStateAndIgnoresPushes)
     m->analyseNextBlock();
     m->stop();
 
+    // Stopped (the audio device went away), it reports silence rather than its last levels.
     EXPECT_EQ (m->getLevel (0), meterFloorDb);
+    mtr::MeterSnapshot s;
+    m->readState (s);
+    EXPECT_EQ (s.numChannels, 2);
+    for (const auto* list : { s.rms, s.rmsHold, s.peak, s.peakHold })
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (list[c], meterFloorDb) << c;
+
     m->pushMeterFifo (loud, 2);
     EXPECT_EQ (m->getNumQueued(), 0);
 }

@@ -6,11 +6,13 @@
 #include <optional>
 
 // The editor's headers come before Xlib's, whose macros clash with JUCE's names.
+#include "controls/level/LevelFader.h"
 #include "controls/strip/ParamControlBase.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "plugin_core/presets/PresetFiles.h"
 #include "product/editor/ctrl_panel/SorvaneCtrlPanel.h"
 #include "product/editor/editor/SorvaneEditor.h"
+#include "product/editor/sidechain/SideChainPanel.h"
 #include "standalone/HostIntegration.h"
 #include "standalone/PluginFactory.h"
 #include "tests/standalone/e2e/AppProcess.h"
@@ -27,6 +29,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -416,6 +419,48 @@ EditorMap mapEditor(const juce::MemoryBlock& state)
     sorvane_test::flushMessages(50);
     return map;
 }
+
+// Where the level displays that show the live signal are in an editor of the given state, laid
+// out exactly as the application's: the side-chain panel's two level meters and the bars of the
+// status bar's two faders.
+std::vector<juce::Rectangle<int>> mapLevelDisplays(const juce::MemoryBlock& state)
+{
+    auto processor = makeProcessor();
+    processor->setStateInformation(state.getData(), (int) state.getSize());
+    sorvane_test::flushMessages(100);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditor());
+    std::vector<juce::Rectangle<int>> areas;
+    std::function<void(juce::Component&)> visit = [&](juce::Component& c)
+    {
+        if (auto* panel = dynamic_cast<SideChainPanel*>(&c))
+            for (const int index : { SideChainPanel::inputMeter, SideChainPanel::outputMeter })
+                if (auto* meter = panel->getMeter(index).meter.get())
+                    areas.push_back(editor->getLocalArea(meter, meter->getLocalBounds()));
+        if (auto* fader = dynamic_cast<cmn::HorzLevelFader*>(&c))
+            areas.push_back(editor->getLocalArea(fader, fader->getFaderArea().toNearestInt()));
+        for (auto* child : c.getChildren())
+            visit(*child);
+    };
+    if (editor != nullptr)
+        visit(*editor);
+    editor.reset();
+    sorvane_test::flushMessages(50);
+    return areas;
+}
+
+// Pixels of an area that a lit level bar covers: bright and coloured, unlike the dark ground of
+// the bars and the grey fader thumbs.
+int litPixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int lit = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            lit += c.getBrightness() > 0.4f && c.getSaturation() > 0.4f ? 1 : 0;
+        }
+    return lit;
+}
 } // namespace editor_e2e
 
 TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
@@ -702,15 +747,40 @@ TEST_F(StandaloneApp, ReopensItsDeviceWhenTheJackServerComesBack)
     auto server = startServer();
     auto jack = connect();
     ASSERT_TRUE(jack->isOpen()) << "the test's JACK server did not start";
-    writeJackSettings(jack->getSampleRate());
+    // The editor at a size of the test's own, so that its level displays can be found.
+    juce::MemoryBlock state;
+    {
+        auto processor = makeProcessor();
+        dynamic_cast<cmn::PluginProcessor&>(*processor).editorWidth = 1000;
+        dynamic_cast<cmn::PluginProcessor&>(*processor).editorHeight = 640;
+        processor->getStateInformation(state);
+    }
+    writeJackSettings(jack->getSampleRate(), &state, juce::Point<int>(100, 100));
+    const auto displays = editor_e2e::mapLevelDisplays(state);
+    ASSERT_EQ(displays.size(), 4u);
 
     RunningApp app;
     auto portsBefore = jack->getAllPorts();
     ASSERT_TRUE(app.start());
-    ASSERT_NE(desktop.waitForWindow(windowTitle, startTimeoutMs), 0u) << app.errorOutput();
+    const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+    ASSERT_NE(window, 0u) << app.errorOutput();
     const float inputDb = juce::Decibels::gainToDecibels(sineAmplitude / std::sqrt(2.0f));
     const float before = measureLiveLevelDb(*jack, portsBefore);
     EXPECT_GT(before, inputDb - 40.0f) << "no sound through the application";
+    // Lit pixels of each level display, or of the least lit one.
+    const auto litPixels = [&](bool least)
+    {
+        const auto shot = desktop.capture(window);
+        int result = least ? std::numeric_limits<int>::max() : 0;
+        for (const auto& area : displays)
+        {
+            const auto lit = editor_e2e::litPixels(shot, area);
+            result = least ? std::min(result, lit) : result + lit;
+        }
+        return result;
+    };
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return litPixels(true) > 20; }, startTimeoutMs))
+        << "a level display does not show the sine: " << litPixels(true) << " pixels lit";
 
     // The server stops.
     jack = nullptr;
@@ -719,6 +789,9 @@ TEST_F(StandaloneApp, ReopensItsDeviceWhenTheJackServerComesBack)
     EXPECT_TRUE(sorvane_test::pumpUntil([&] { return app.errorOutput().contains("\"system\" (JACK) has gone"); }, startTimeoutMs))
         << app.errorOutput();
     EXPECT_TRUE(app.isRunning());
+    // With no audio the level displays fall to silence instead of keeping the last levels.
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return litPixels(false) == 0; }, startTimeoutMs))
+        << "the level displays keep " << litPixels(false) << " lit pixels after the device has gone";
 
     // And comes back.
     server = startServer();

@@ -1,11 +1,13 @@
 // The side-chain panel: the controls column in the standalone application and in a plug-in
 // host, the panel's columns, the meter read-outs, the scales, the processing choice and the
 // audition toggle with what it drives.
+#include "editor_frame/status_bar/PluginStatusBar.h"
 #include "product/editor/knee/AdvParamsPanel.h"
 #include "product/editor/sidechain/HeadphonesIcon.h"
 #include "product/editor/sidechain/SideChainPanel.h"
 #include "tests/plugin_core/processor/TestProcessor.h"
 #include "tests/product/editor/panels/PanelTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 namespace panel_test
 {
@@ -167,6 +169,95 @@ TEST_F(SideChainPanelTest, ClickOnAReadoutStripShowsAndClearsTheLevels)
     EXPECT_FALSE(p.areReadoutsOn());
     for (const auto* record : { &in, &out, &gr })
         EXPECT_TRUE(record->readoutText.isEmpty());
+}
+
+// When the audio device stops (it went away, or its JACK server died) the player releases the
+// processor, and no more blocks come. Every level display then falls to silence instead of
+// keeping the last levels: the side-chain and gain-reduction meters at once, the faders by
+// their usual fall, the level curves with their analysers, the equaliser's conflict bars.
+TEST_F(SideChainPanelTest, EveryLevelDisplayFallsToSilenceWhenTheAudioStops)
+{
+    auto& p = makePanel();
+    ASSERT_NE(editor->getStatusBar(), nullptr);
+    const std::array<cmn::LevelFader*, 2> faders { editor->getStatusBar()->getInputFader(),
+                                                   editor->getStatusBar()->getOutputFader() };
+    const std::array<mtr::MeterEditor*, 3> meters { p.getMeter(SideChainPanel::inputMeter).meter.get(),
+                                                    p.getMeter(SideChainPanel::outputMeter).meter.get(),
+                                                    p.getMeter(SideChainPanel::gainReductionMeter).meter.get() };
+    const auto updateMeters = [&]
+    {
+        for (auto* meter : meters)
+        {
+            meter->update();   // the first update makes the bars, the next one fills them
+            meter->update();
+        }
+    };
+
+    juce::AudioBuffer<float> block(2, 512);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    const auto playBlock = [&]
+    {
+        const double step = juce::MathConstants<double>::twoPi * 1000.0 / 48000.0;
+        for (int i = 0; i < block.getNumSamples(); ++i, phase += step)
+            for (int c = 0; c < 2; ++c)
+                block.setSample(c, i, 0.5f * (float) std::sin(phase));
+        processor->processBlock(block, midi);
+    };
+
+    // The side-chain meters measure on a thread of their own: play until both have the tone.
+    ASSERT_TRUE(waitUntil([&]
+    {
+        playBlock();
+        return processor->scInputMeter->getLevel(0) > -20.0f && processor->scOutputMeter->getLevel(0) > -20.0f;
+    }));
+    updateMeters();
+    for (auto* meter : { meters[0], meters[1] })
+    {
+        ASSERT_EQ(meter->bars.size(), 2);
+        EXPECT_GT(meter->bars[0]->getValues().peak, -20.0f);
+    }
+    for (auto* fader : faders)
+    {
+        fader->updateTimer->timerCallback();
+        ASSERT_FALSE(fader->bars.isEmpty());
+        EXPECT_GT(fader->bars[0]->barLevel, 0.1f);
+    }
+    auto& conflict = processor->eqController->processor->conflictAnalyzer;
+    conflict.conflictCurve.fill(0.5f);   // as the conflict bars of a playing signal may be
+    conflict.newData = false;
+
+    processor->releaseResources();
+
+    updateMeters();
+    for (auto* meter : meters)
+        for (auto* bar : meter->bars)
+        {
+            const auto v = bar->getValues();
+            if (meter->source->isGainReduction)
+            {
+                EXPECT_EQ(v.peak, 0.0f);
+                EXPECT_EQ(v.peakHold, 0.0f);
+            }
+            else
+            {
+                EXPECT_LE(juce::jmax(v.loudness, v.loudnessHold, v.peak, v.peakHold), -96.0f) << bar->channelIndex;
+            }
+        }
+
+    for (auto* fader : faders)
+    {
+        for (int tick = 0; tick < 200; ++tick)
+            fader->updateTimer->timerCallback();
+        for (auto* bar : fader->bars)
+            EXPECT_EQ(bar->barLevel, 0.0f);
+    }
+
+    for (const auto& analyser : { processor->getInputAnalyser(), processor->getOutputAnalyser() })
+        EXPECT_TRUE(analyser == nullptr || analyser->level.load() <= -100.0f);
+
+    EXPECT_TRUE(conflict.newData.load());
+    EXPECT_TRUE(std::all_of(conflict.conflictCurve.begin(), conflict.conflictCurve.end(), [](float v) { return v == 0.0f; }));
 }
 
 TEST_F(SideChainPanelTest, ScalesAndLabelsReadTheirTexts)

@@ -1,6 +1,7 @@
 #include "product/editor/timeline/LevelMeterTimeline.h"
 #include "product/editor/timeline/RoundPathCorners.h"
 #include "tests/product/editor/timeline/PathCompare.h"
+#include "tests/support/NonFiniteValues.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,32 @@ TEST_F (TimelineFixture, ValuesMapToRowsOfTheArea)
         const auto points = polylinePoints (timeline.path);
         ASSERT_FALSE (points.isEmpty());
         EXPECT_EQ (points.getFirst(), juce::Point<float> (3.0f, (float) row.y));
+    }
+}
+
+// A value that is not a finite number is drawn on the top or bottom row and scrolls away like
+// any other sample: the area is 1.6 s wide at 250 px per second.
+TEST_F (TimelineFixture, NonFiniteValuesSitOnTheEdgeRowsAndScrollAway)
+{
+    timeline.setArea ({ 3, 3, 400, 108 }, { -96.0f, 12.0f });
+    double seconds = 10.0;
+
+    for (const auto& bad : sorvane_test::nonFiniteValues)
+    {
+        SCOPED_TRACE (bad.name);
+        sampleAt (seconds, bad.value);
+        auto points = polylinePoints (timeline.path);
+        ASSERT_FALSE (points.isEmpty());
+        EXPECT_EQ (points.getFirst(), juce::Point<float> (3.0f, bad.value < 0.0f ? 111.0f : 3.0f));
+        EXPECT_TRUE (std::isfinite (timeline.getSample (0).value));
+
+        for (int i = 0; i < 500; ++i)
+            sampleAt (seconds += 0.004, 0.0f);
+
+        points = polylinePoints (timeline.path);
+        ASSERT_FALSE (points.isEmpty());
+        for (const auto& point : points)
+            EXPECT_EQ (point.y, 15.0f) << point.x;
     }
 }
 
