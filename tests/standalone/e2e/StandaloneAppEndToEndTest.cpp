@@ -955,32 +955,47 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     ASSERT_NE(window, 0u);
     ASSERT_FALSE(jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs).isEmpty());
 
-    // The question opens with the name field, which takes the typed name.
-    const auto fieldBefore = colourAt(window, map.presetNameField);
+    // The question opens with the name field, which takes the typed name; "Ok" closes it (a
+    // click that passes unseen on the busy application is made again, as a user would).
+    const auto field = editor_e2e::medianColour(map.presetQuestion, map.presetNameField);
+    const auto questionShown = [&] { return editor_e2e::nearColour(colourAt(window, map.presetNameField), field, 6); };
     input.click(onScreen(map.saveAsButton));
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourAt(window, map.presetNameField), fieldBefore, 4); },
-                                        startTimeoutMs)) << "no name question appeared";
+    ASSERT_TRUE(sorvane_test::pumpUntil(questionShown, startTimeoutMs)) << "no name question appeared";
     input.click(onScreen(map.presetNameField));
     keyboard.press("a", true);
     keyboard.type("Flow Check");
-    input.click(onScreen(map.presetNameOk));
+    for (int attempt = 0; attempt < 3 && questionShown(); ++attempt)
+    {
+        input.click(onScreen(map.presetNameOk));
+        sorvane_test::pumpUntil([&] { return ! questionShown(); }, 10000);
+    }
     const auto presetFile = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
                                 .getChildFile("Orvalis/Plugin_Presets/OV_Sorvane/User/Flow Check.ovsv_preset");
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return presetFile.existsAsFile(); }, startTimeoutMs))
-        << "no preset file named as typed";
+        << "no preset file named as typed; the user's presets: "
+        << juce::StringArray([&] {
+               juce::StringArray names;
+               for (const auto& f : presetFile.getParentDirectory().findChildFiles(juce::File::findFiles, false))
+                   names.add(f.getFileName());
+               return names;
+           }()).joinIntoString(", ");
     const auto saved = juce::parseXML(presetFile);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->getStringAttribute("preset_name"), "Flow Check");
 
-    // The settings page shades the editor around it; Escape closes it. Watched on an empty
-    // stretch of the toolbar.
+    // The settings page shades the editor around it; Escape closes it (pressed again when the
+    // busy application missed it). Watched on an empty stretch of the toolbar.
     const juce::Rectangle<int> toolbarSpot(map.presetCombo.getRight() + 100, map.presetCombo.getY() + 2, 40, map.presetCombo.getHeight() - 4);
     const auto undimmed = colourAt(window, toolbarSpot);
     ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Audio/MIDI Settings..."));
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 6); },
                                         startTimeoutMs)) << "no settings page appeared";
-    keyboard.press("Escape");
-    ASSERT_TRUE(waitForColour(window, toolbarSpot, undimmed, 3)) << "the settings page did not close";
+    for (int attempt = 0; attempt < 3 && ! editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3); ++attempt)
+    {
+        keyboard.press("Escape");
+        sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3); }, 10000);
+    }
+    ASSERT_TRUE(editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3)) << "the settings page did not close";
 
     ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Quit"));
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();

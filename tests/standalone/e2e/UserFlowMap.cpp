@@ -89,6 +89,9 @@ UserFlowMap mapUserFlows(const juce::MemoryBlock& state, const std::function<voi
             {
                 map.presetNameField = place(question->nameEditor);
                 map.presetNameOk = place(question->okButton);
+                map.presetQuestion = juce::Image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+                juce::Graphics g(map.presetQuestion);
+                g.drawImageAt(dialog->createComponentSnapshot(dialog->getLocalBounds()), dialog->getX(), dialog->getY());
             }
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     flushMessages(100);

@@ -23,8 +23,10 @@ struct UserFlowMap
     // pop-up as it draws itself (in editor coordinates, like the items).
     std::map<juce::String, juce::Rectangle<int>> presetItems;
     juce::Image presetPopup;
-    // The "Save Preset As" question: its name field and its "Ok" button.
+    // The "Save Preset As" question: its name field and its "Ok" button, and the question as it
+    // draws itself (an editor-sized picture).
     juce::Rectangle<int> presetNameField, presetNameOk;
+    juce::Image presetQuestion;
 };
 
 // Maps the editor for `state` in the standalone application. `addPresets` may write preset
