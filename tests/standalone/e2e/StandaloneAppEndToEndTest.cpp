@@ -13,12 +13,15 @@
 #include "product/editor/ctrl_panel/SorvaneCtrlPanel.h"
 #include "product/editor/editor/SorvaneEditor.h"
 #include "product/editor/sidechain/SideChainPanel.h"
+#include "product/processor/SorvaneProcessor.h"
 #include "standalone/HostIntegration.h"
 #include "standalone/PluginFactory.h"
 #include "tests/standalone/e2e/AppProcess.h"
 #include "tests/standalone/e2e/JackClient.h"
 #include "tests/standalone/e2e/X11Desktop.h"
 #include "tests/standalone/e2e/X11Input.h"
+#include "tests/standalone/e2e/X11Keyboard.h"
+#include "tests/standalone/e2e/UserFlowMap.h"
 #include "tests/support/FifoWatchdog.h"
 #include <X11/keysym.h>
 #include "tests/support/MessagePump.h"
@@ -995,5 +998,231 @@ TEST_F(StandaloneApp, EntriesInThePresetFolderThatAreNoPresetsDoNotStopTheStart)
     EXPECT_TRUE(app.signal(SIGTERM));
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
     EXPECT_FALSE(pipe.rescued());
+}
+
+// What a user meets first, done with the mouse and the keyboard on the running program.
+class UserFlows : public StandaloneApp
+{
+protected:
+    static constexpr int width = 1000, height = 640;
+
+    void SetUp() override
+    {
+        StandaloneApp::SetUp();
+        ASSERT_TRUE(desktop.isOpen()) << "no X display";
+        ASSERT_TRUE(input.isOpen() && keyboard.isOpen()) << "no XTEST input on the display";
+    }
+
+    // A new processor in the state the application starts from: the default preset as it is,
+    // in a modest window (the software-rendered display of the virtual screen keeps up with it).
+    static std::unique_ptr<juce::AudioProcessor> startingProcessor()
+    {
+        auto processor = makeProcessor();
+        auto& base = dynamic_cast<cmn::PluginProcessor&>(*processor);
+        base.editorWidth = width;
+        base.editorHeight = height;
+        return processor;
+    }
+
+    static juce::MemoryBlock stateOf(juce::AudioProcessor& processor)
+    {
+        sorvane_test::flushMessages(200); // parameter updates posted by the processor
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        return state;
+    }
+
+    // Starts the application on JACK with `state`; its window, or 0.
+    ::Window start(RunningApp& app, int rate, const juce::MemoryBlock& state)
+    {
+        writeJackSettings(rate, &state, juce::Point<int>(100, 100));
+        portsBefore = jack.getAllPorts();
+        EXPECT_TRUE(app.start());
+        const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
+        EXPECT_NE(window, 0u) << app.errorOutput();
+        if (window != 0u)
+            origin = desktop.positionOf(window);
+        return window;
+    }
+
+    juce::Point<int> onScreen(juce::Rectangle<int> r) const { return r.getCentre() + origin; }
+
+    juce::Colour colourAt(::Window window, juce::Rectangle<int> area)
+    {
+        const auto shot = desktop.capture(window);
+        return shot.isValid() ? editor_e2e::medianColour(shot, area) : juce::Colour();
+    }
+
+    // Waits until the window shows `colour` in `area`.
+    bool waitForColour(::Window window, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 8)
+    {
+        return sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourAt(window, area), colour, tolerance); },
+                                       startTimeoutMs);
+    }
+
+    // Opens the main menu, waits until it has slid in all the way and chooses `row`.
+    void chooseFromMainMenu(::Window window, const sorvane_test::UserFlowMap& map, const juce::String& row)
+    {
+        ASSERT_EQ(map.menuRows.count(row), 1u) << row;
+        input.click(onScreen(map.menuButton));
+        // The header's accent reaches its right end only once the panel is all in.
+        const auto headerEnd = juce::Rectangle<int>(map.menuHeader.getRight() - 4, map.menuHeader.getBottom() - 16, 3, 3);
+        ASSERT_TRUE(waitForColour(window, headerEnd, juce::Colour(0xff276899))) << colourAt(window, headerEnd).toDisplayString(true);
+        input.click(onScreen(map.menuRows.at(row)));
+    }
+
+    // Does what `act` does until `expected` is heard (within `tolerance`), at most three times:
+    // a user who hears nothing tries again, and so does the test, as a click on a busy
+    // application now and then passes unseen. The pointer then rests at `rest`, where nothing
+    // reacts to it. The last level heard.
+    float actUntilHeard(const std::function<void()>& act, juce::Point<int> rest, float expected, float tolerance = 1.0f)
+    {
+        float level = -200.0f;
+        for (int attempt = 0; attempt < 3 && std::abs(level - expected) > tolerance; ++attempt)
+        {
+            act();
+            input.moveTo(rest);
+            level = listenUntil(jack, near(expected, tolerance), 10000);
+        }
+        return level;
+    }
+
+    sorvane_test::X11Desktop desktop;
+    sorvane_test::X11Input input;
+    sorvane_test::X11Keyboard keyboard;
+    sorvane_test::JackClient jack { "sorvane_e2e", sineAmplitude, sineFrequency, 4 };
+    juce::StringArray portsBefore;
+    juce::Point<int> origin;
+};
+
+// A preset chosen in the combo's pop-up is heard: its side-chain band, above the test tone,
+// leaves the detector nothing to react to, so its low threshold compresses nothing. The
+// audition switch then puts the side-chain signal out in place of the compressed one, and a
+// second click brings the compressed signal back.
+TEST_F(UserFlows, PresetAndAuditionAreHeard)
+{
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    const int rate = jack.getSampleRate();
+
+    auto defaults = startingProcessor();
+    const auto startState = stateOf(*defaults);
+    const float defaultDb = offlineLevelDb(*defaults, rate);
+
+    // The preset: a low threshold, and its low side-chain band a 12 dB/oct high-pass well above
+    // the tone.
+    auto preset = startingProcessor();
+    for (auto [id, value] : { std::pair<const char*, float> { "threshold", thresholdDb }, { "ratio", ratio },
+                              { "SC_Lo_used", 1.0f }, { "SC_Lo_powered", 1.0f }, { "SC_Lo_type", 4.0f },
+                              { "SC_Lo_slope", 1.0f }, { "SC_Lo_freq", 3000.0f } })
+        ASSERT_TRUE(setPlainParameter(*preset, id, value)) << id;
+    const auto presetState = stateOf(*preset);
+    const auto presetXml = cmn::PluginPresetManager::makePresetXml(dynamic_cast<cmn::PluginProcessor&>(*preset),
+                                                                   "{5e0c1a55-e2e0-4c0b-a7f1-000000000001}", "Squeeze");
+    const float presetDb = offlineLevelDb(*preset, rate);
+    ASSERT_GT(presetDb, defaultDb + 3.0f) << "the preset's band should keep the tone from the detector";
+    dynamic_cast<SorvaneProcessor&>(*preset).setAudition(true);
+    const float auditionDb = offlineLevelDb(*preset, rate);
+    ASSERT_LT(auditionDb, presetDb - 15.0f) << "the side-chain signal should be far below the compressed one";
+
+    const auto map = sorvane_test::mapUserFlows(presetState, [&](const juce::File& folder) {
+        ASSERT_TRUE(cmn::PluginPresetManager::writePresetFile(*presetXml, folder.getChildFile("Squeeze.ovsv_preset"), true));
+    });
+    ASSERT_EQ(map.presetItems.count("Squeeze"), 1u) << "the preset is not on the pop-up's first level";
+    ASSERT_FALSE(map.auditionButton.isEmpty());
+
+    RunningApp app;
+    const auto window = start(app, rate, startState);
+    ASSERT_NE(window, 0u);
+    EXPECT_NEAR(measureLiveLevelDb(jack, portsBefore), defaultDb, 1.0);
+
+    // The preset chosen in the combo's pop-up. The item is clicked once the pop-up shows: a
+    // pop-up ignores a release that comes too soon after it opened, as it would when a slow
+    // application handles both at once. It is held for a while, as the pop-up looks at the
+    // button now and then rather than taking its events.
+    const auto item = map.presetItems.at("Squeeze");
+    const auto rest = onScreen(map.restSpot);
+    const float chosenDb = actUntilHeard([&] {
+        input.click(onScreen(map.presetCombo));
+        ASSERT_TRUE(waitForColour(window, item, editor_e2e::medianColour(map.presetPopup, item)))
+            << "the combo showed no pop-up: " << colourAt(window, item).toDisplayString(true) << " instead of "
+            << editor_e2e::medianColour(map.presetPopup, item).toDisplayString(true);
+        input.drag(onScreen(item), onScreen(item), 10);
+    }, rest, presetDb);
+    EXPECT_NEAR(chosenDb, presetDb, 1.0) << "the chosen preset was not heard";
+
+    const auto clickAudition = [&] { input.click(onScreen(map.auditionButton)); };
+    EXPECT_NEAR(actUntilHeard(clickAudition, rest, auditionDb, 2.0f), auditionDb, 2.0) << "audition did not put the side chain out";
+    EXPECT_NEAR(actUntilHeard(clickAudition, rest, presetDb), presetDb, 1.0) << "the second click did not end audition";
+
+    desktop.requestClose(window);
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+}
+
+// "Save preset as" on the toolbar: the name typed into its question becomes a file in the
+// user's preset folder and the current preset. The main menu's "Audio/MIDI Settings..." opens
+// the settings page over the editor; its "Quit" ends the program with the state saved.
+TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
+{
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    const auto state = stateOf(*startingProcessor());
+    const auto map = sorvane_test::mapUserFlows(state);
+    ASSERT_FALSE(map.presetNameOk.isEmpty());
+
+    RunningApp app;
+    const auto window = start(app, jack.getSampleRate(), state);
+    ASSERT_NE(window, 0u);
+    ASSERT_FALSE(jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs).isEmpty());
+
+    // The question opens with the name field, which takes the typed name; "Ok" closes it (a
+    // click that passes unseen on the busy application is made again, as a user would).
+    const auto field = editor_e2e::medianColour(map.presetQuestion, map.presetNameField);
+    const auto questionShown = [&] { return editor_e2e::nearColour(colourAt(window, map.presetNameField), field, 6); };
+    input.click(onScreen(map.saveAsButton));
+    ASSERT_TRUE(sorvane_test::pumpUntil(questionShown, startTimeoutMs)) << "no name question appeared";
+    input.click(onScreen(map.presetNameField));
+    keyboard.press("a", true);
+    keyboard.type("Flow Check");
+    for (int attempt = 0; attempt < 3 && questionShown(); ++attempt)
+    {
+        input.click(onScreen(map.presetNameOk));
+        sorvane_test::pumpUntil([&] { return ! questionShown(); }, 10000);
+    }
+    const auto presetFile = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                .getChildFile("Orvalis/Plugin_Presets/OV_Sorvane/User/Flow Check.ovsv_preset");
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return presetFile.existsAsFile(); }, startTimeoutMs))
+        << "no preset file named as typed; the user's presets: "
+        << juce::StringArray([&] {
+               juce::StringArray names;
+               for (const auto& f : presetFile.getParentDirectory().findChildFiles(juce::File::findFiles, false))
+                   names.add(f.getFileName());
+               return names;
+           }()).joinIntoString(", ");
+    const auto saved = juce::parseXML(presetFile);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getStringAttribute("preset_name"), "Flow Check");
+
+    // The settings page shades the editor around it; Escape closes it (pressed again when the
+    // busy application missed it). Watched on an empty stretch of the toolbar.
+    const juce::Rectangle<int> toolbarSpot(map.presetCombo.getRight() + 100, map.presetCombo.getY() + 2, 40, map.presetCombo.getHeight() - 4);
+    const auto undimmed = colourAt(window, toolbarSpot);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Audio/MIDI Settings..."));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 6); },
+                                        startTimeoutMs)) << "no settings page appeared";
+    for (int attempt = 0; attempt < 3 && ! editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3); ++attempt)
+    {
+        keyboard.press("Escape");
+        sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3); }, 10000);
+    }
+    ASSERT_TRUE(editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3)) << "the settings page did not close";
+
+    ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Quit"));
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+
+    juce::MemoryBlock stored;
+    ASSERT_TRUE(stored.fromBase64Encoding(openSettings()->getValue("filterState")));
+    auto restored = makeProcessor();
+    restored->setStateInformation(stored.getData(), (int) stored.getSize());
+    EXPECT_EQ(dynamic_cast<cmn::PluginProcessor&>(*restored).currentPresetUid, saved->getStringAttribute("uid"))
+        << "the saved preset is not the current one";
 }
 } // namespace

@@ -1,22 +1,13 @@
 #include "tests/standalone/e2e/X11Input.h"
 #include "tests/support/MessagePump.h"
 
-#include <X11/extensions/XTest.h>
+#include "tests/standalone/e2e/XTestDisplay.h"
 
 namespace sorvane_test
 {
 
-X11Input::X11Input()
+X11Input::X11Input() : display(openXTestDisplay())
 {
-    display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return;
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (! XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
-    {
-        XCloseDisplay(display);
-        display = nullptr;
-    }
 }
 
 X11Input::~X11Input()

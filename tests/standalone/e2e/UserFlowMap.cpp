@@ -1,0 +1,104 @@
+#include "tests/standalone/e2e/UserFlowMap.h"
+
+#include "editor_frame/editor/MainMenu.h"
+#include "editor_frame/toolbar/PluginToolbar.h"
+#include "plugin_core/presets/AskUserAboutPresetName.h"
+#include "product/editor/editor/SorvaneEditor.h"
+#include "product/editor/editor/SorvanePanel.h"
+#include "standalone/PluginFactory.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedStandalone.h"
+
+namespace sorvane_test
+{
+
+UserFlowMap mapUserFlows(const juce::MemoryBlock& state, const std::function<void(const juce::File&)>& addPresets)
+{
+    // The menu has the application's rows only in the application.
+    ScopedStandalone standalone;
+    std::unique_ptr<juce::AudioProcessor> processor(createPluginFilter());
+    processor->disableNonMainBuses();
+    processor->setStateInformation(state.getData(), (int) state.getSize());
+    flushMessages(100);
+    std::unique_ptr<SorvaneEditor> editor(dynamic_cast<SorvaneEditor*>(processor->createEditor()));
+    UserFlowMap map;
+    if (editor == nullptr)
+        return map;
+    flushMessages(100);
+    auto place = [&](juce::Component& c) { return editor->getLocalArea(&c, c.getLocalBounds()); };
+
+    auto& toolbar = *editor->getToolbar();
+    map.menuButton = place(toolbar.getMenuButton());
+    map.saveAsButton = place(toolbar.getSaveAsButton());
+    map.presetCombo = place(toolbar.getPresetCombo());
+
+    if (auto* panel = dynamic_cast<SorvanePanel*>(editor->getMainPanel()))
+    {
+        auto& sideChain = *panel->sideChainPanel;
+        auto& controls = sideChain.getControlsPanel();
+        map.auditionButton = place(*controls.auditionButton);
+        map.restSpot = editor->getLocalArea(&controls, juce::Rectangle<int>(0, controls.getCaptionTop(), controls.getWidth(),
+                                                                            SideChainPanel::ControlsPanel::captionHeight));
+    }
+
+    auto& sidePanel = *editor->getSidePanel();
+    sidePanel.animateMoves = false;
+    sidePanel.showOrHide(true);
+    flushMessages(50);
+    map.menuHeader = place(*sidePanel.getTitleBarComponent());
+    if (auto* content = dynamic_cast<cmn::PluginEditor::MainMenuContent*>(sidePanel.getContent()))
+    {
+        auto& list = content->getList();
+        for (int row = 0; row < (int) editor->getMenuItems().size(); ++row)
+            map.menuRows[editor->getMenuItems()[(size_t) row].name] = editor->getLocalArea(&list, list.getRowPosition(row, true));
+    }
+    sidePanel.showOrHide(false);
+    flushMessages(50);
+
+    auto& manager = *editor->getPresetManager();
+    if (addPresets)
+    {
+        addPresets(manager.getPresetFolderPath());
+        manager.rescanPresets();
+    }
+    // The pop-up is the modal child of the editor, with one component for each item of the
+    // menu the combo built, in the menu's order. It is read at once: a pop-up of a program that
+    // is not in the foreground soon closes itself.
+    auto& combo = toolbar.getPresetCombo();
+    combo.showPopup();
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it(combo.getLastShownMenu()); it.next();)
+        texts.add(it.getItem().text);
+    auto* popup = juce::Component::getCurrentlyModalComponent();
+    if (popup != nullptr && popup->getParentComponent() == editor.get() && popup->getNumChildComponents() == texts.size())
+    {
+        for (int i = 0; i < texts.size(); ++i)
+            map.presetItems[texts[i]] = place(*popup->getChildComponent(i));
+        map.presetPopup = juce::Image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g(map.presetPopup);
+        g.drawImageAt(popup->createComponentSnapshot(popup->getLocalBounds()), popup->getX(), popup->getY());
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    flushMessages(100);
+
+    cmn::PluginPresetManager::askPresetName(&manager, nullptr);
+    flushMessages(50);
+    for (auto* child : editor->getChildren())
+        if (auto* dialog = dynamic_cast<cmn::FullClientDialog*>(child))
+            if (auto* question = dynamic_cast<cmn::PluginPresetManager::AskUserAboutPresetName*>(dialog->getContent()))
+            {
+                map.presetNameField = place(question->nameEditor);
+                map.presetNameOk = place(question->okButton);
+                map.presetQuestion = juce::Image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+                juce::Graphics g(map.presetQuestion);
+                g.drawImageAt(dialog->createComponentSnapshot(dialog->getLocalBounds()), dialog->getX(), dialog->getY());
+            }
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    flushMessages(100);
+
+    editor.reset();
+    flushMessages(50);
+    return map;
+}
+
+} // namespace sorvane_test
