@@ -23,7 +23,6 @@
 #include "tests/standalone/e2e/X11Keyboard.h"
 #include "tests/standalone/e2e/UserFlowMap.h"
 #include "tests/support/FifoWatchdog.h"
-#include <X11/keysym.h>
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
 
@@ -939,7 +938,9 @@ TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
     const auto window = desktop.waitForWindow(windowTitle, startTimeoutMs);
     ASSERT_NE(window, 0u) << app.errorOutput();
     EXPECT_TRUE(input.waitForFocusIn(window, startTimeoutMs)) << "the window took no keyboard focus";
-    input.pressKey(XK_Up, { XK_Control_L });
+    sorvane_test::X11Keyboard keyboard;
+    ASSERT_TRUE(keyboard.isOpen()) << "no XTEST keyboard on the display";
+    keyboard.press("Up", true);
 
     // Where the menu slides in (the side-chain panel at the left, away from the knob panel):
     // its colour with the menu closed, open, and closed again by Escape.
@@ -949,7 +950,7 @@ TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
     input.click(desktop.positionOf(window) + menuButton.getCentre());
     EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourThere(), closed, 6); }, startTimeoutMs))
         << "the menu did not open";
-    input.pressKey(XK_Escape);
+    keyboard.press("Escape");
     EXPECT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourThere(), closed, 6); }, 10000))
         << "Escape did not close the menu: " << colourThere().toDisplayString(false) << " against " << closed.toDisplayString(false);
 

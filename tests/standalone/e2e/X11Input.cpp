@@ -59,18 +59,6 @@ void X11Input::drag(juce::Point<int> from, juce::Point<int> to, int steps)
     settle(200);
 }
 
-void X11Input::pressKey(KeySym keysym, std::initializer_list<KeySym> modifiers)
-{
-    for (auto m : modifiers)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, CurrentTime);
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), False, CurrentTime);
-    for (auto m : modifiers)
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), False, CurrentTime);
-    XSync(display, False);
-    settle();
-}
-
 bool X11Input::waitForFocusIn(::Window window, int timeoutMs)
 {
     return sorvane_test::pumpUntil([&]

@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 
-#include <initializer_list>
 
 namespace sorvane_test
 {
@@ -27,8 +26,6 @@ public:
     void click(juce::Point<int> position);
     // Presses at `from`, moves to `to` in `steps` moves, releases there.
     void drag(juce::Point<int> from, juce::Point<int> to, int steps = 12);
-    // Presses and releases the key of `keysym` while the keys of `modifiers` are held.
-    void pressKey(KeySym keysym, std::initializer_list<KeySym> modifiers = {});
     // Waits until the keyboard focus is in `window` or one of its subwindows.
     bool waitForFocusIn(::Window window, int timeoutMs);
 
