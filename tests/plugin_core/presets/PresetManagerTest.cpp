@@ -78,7 +78,7 @@ TEST_F(PresetManager, ScanOrderIsByNameWithNumbersInOrderAndUserLast)
 // Entries with the preset extension that give no preset: each is left out of the list and
 // named in the log, and none keeps the scan waiting (a pipe would block an ordinary open
 // until a writer comes; the watchdog ends that wait so that the test fails instead).
-namespace
+namespace preset_manager_test
 {
 struct UnreadableEntry
 {
@@ -95,7 +95,7 @@ void linkTo(const char* target, const juce::File& link)
     link.getParentDirectory().createDirectory();
     ASSERT_EQ(::symlink(target, link.getFullPathName().toRawUTF8()), 0);
 }
-} // namespace
+} // namespace preset_manager_test
 
 TEST_P(UnreadablePresetEntries, AreLeftOutOfTheListAndLogged)
 {
