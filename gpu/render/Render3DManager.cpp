@@ -21,10 +21,21 @@ Render3DManager::Render3DManager (Component& top)
     openGLContext.setContinuousRepainting (true);
     openGLContext.setComponentPaintingEnabled (true);
     openGLContext.attachTo (topComponent);
+
+    if (SystemStats::getEnvironmentVariable ("SORVANE_LOG_FRAMES", {}).isNotEmpty())
+        frameLog = std::make_unique<FrameLog> (*this);
+}
+
+void Render3DManager::FrameLog::timerCallback()
+{
+    std::fprintf (stderr, "sorvane-frames %llu\n", (unsigned long long) manager.getNumFramesDrawn());
+    std::fflush (stderr);
 }
 
 Render3DManager::~Render3DManager()
 {
+    frameLog.reset();
+
     {
         const ScopedLock sl (entries.getLock());
 
@@ -279,6 +290,8 @@ void Render3DManager::renderOpenGL()
 
     if (g != nullptr)
         g->endFrame();
+
+    ++framesDrawn;
 }
 
 void Render3DManager::openGLContextClosing()

@@ -39,6 +39,9 @@ public:
     int getNumRegistered() const;
     bool isContextCreated() const noexcept { return contextCreated.load(); }
 
+    // Frames drawn since the context was attached (render passes that cleared and drew).
+    uint64 getNumFramesDrawn() const noexcept { return framesDrawn.load(); }
+
     OpenGLContext openGLContext;
 
 private:
@@ -56,7 +59,18 @@ private:
     Entry* findEntry (Component*);
     bool isShowingWithinTop (Component&) const;
 
+    // With SORVANE_LOG_FRAMES set in the environment, the count of frames drawn goes to stderr
+    // once a second ("sorvane-frames <count>"), for measuring what the editor costs.
+    struct FrameLog : private Timer
+    {
+        explicit FrameLog (const Render3DManager& m) : manager (m) { startTimer (1000); }
+        void timerCallback() override;
+        const Render3DManager& manager;
+    };
+
     std::atomic<bool> contextCreated { false };
+    std::atomic<uint64> framesDrawn { 0 };
+    std::unique_ptr<FrameLog> frameLog;
     Rectangle<int> viewport;
     Component& topComponent;
     CriticalSection visibilityLock;
