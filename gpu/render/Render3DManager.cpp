@@ -121,21 +121,36 @@ void Render3DManager::remove (Component* component, bool callerIsBeingDeleted)
     if (openGLContext.isAttached() && (contextCreated.load() || callerIsBeingDeleted))
         openGLContext.executeOnGLThread ([this] (OpenGLContext&) { renderRegisteredRenderers (false, false); }, true);
 
-    if (! callerIsBeingDeleted)
-        Thread::sleep (20);
+    // Once the entry is gone no pass picks the component up; one that picked it up before (the
+    // job above did not run, or the context is being set up or closed) may still be calling it.
+    uint64 serial = 0;
+    bool running = false;
 
-    const ScopedLock sl (entries.getLock());
-
-    for (int i = entries.size(); --i >= 0;)
     {
-        auto& e = entries.getReference (i);
+        const ScopedLock sl (entries.getLock());
 
-        if (e.renderer == renderer)
+        for (int i = entries.size(); --i >= 0;)
         {
-            e.component = nullptr;
-            entries.remove (i);
-            break;
+            auto& e = entries.getReference (i);
+
+            if (e.renderer == renderer)
+            {
+                e.component = nullptr;
+                entries.remove (i);
+                break;
+            }
         }
+
+        const std::scoped_lock pl (passLock);
+        serial = passSerial;
+        running = passRunning;
+    }
+
+    if (running)
+    {
+        std::unique_lock pl (passLock);
+        passEnded.wait_for (pl, std::chrono::milliseconds (passWaitTimeoutMs),
+                            [&] { return ! passRunning || passSerial != serial; });
     }
 }
 
@@ -200,9 +215,25 @@ void Render3DManager::renderRegisteredRenderers (bool closing, bool render)
     std::vector<Drawn> drawList;
     std::vector<Renderer3D*> setUpList;
 
+    const ScopeGuard passEnd { [this]
+    {
+        {
+            const std::scoped_lock pl (passLock);
+            passRunning = false;
+        }
+
+        passEnded.notify_all();
+    } };
+
     {
         const ScopedLock entriesLock (entries.getLock());
         const ScopedLock visibleLock (visibilityLock);
+
+        {
+            const std::scoped_lock pl (passLock);
+            ++passSerial;
+            passRunning = true;
+        }
 
         for (auto& e : entries)
         {

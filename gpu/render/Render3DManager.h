@@ -1,6 +1,9 @@
 #pragma once
 #include <JuceHeader.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "gpu/render/NanoVGGraphicsContext.h"
 #include "gpu/render/Renderer3D.h"
 
@@ -13,7 +16,8 @@ namespace juce
 
     Each entry moves between (initialised, visible) states: initialise3D runs in the pass after
     it becomes visible, render3D from the pass after that, release3D when it is hidden,
-    unregistered or the context closes. Lock order: entries lock, then visibilityLock.
+    unregistered or the context closes. Lock order: entries lock, then visibilityLock, then
+    passLock.
 */
 class Render3DManager : public ComponentListener,
                         public OpenGLRenderer
@@ -41,6 +45,9 @@ public:
 
     // Frames drawn since the context was attached (render passes that cleared and drew).
     uint64 getNumFramesDrawn() const noexcept { return framesDrawn.load(); }
+
+    // How long unregistering waits at most for a pass that may still be using the component.
+    static constexpr int passWaitTimeoutMs = 5000;
 
     OpenGLContext openGLContext;
 
@@ -70,6 +77,13 @@ private:
 
     std::atomic<bool> contextCreated { false };
     std::atomic<uint64> framesDrawn { 0 };
+
+    // A pass of renderRegisteredRenderers calls components it picked under the entries lock
+    // after letting go of it; unregistering waits for such a pass (see remove).
+    std::mutex passLock;
+    std::condition_variable passEnded;
+    uint64 passSerial = 0;
+    bool passRunning = false;
     std::unique_ptr<FrameLog> frameLog;
     Rectangle<int> viewport;
     Component& topComponent;
