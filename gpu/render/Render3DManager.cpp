@@ -214,6 +214,7 @@ void Render3DManager::renderRegisteredRenderers (bool closing, bool render)
 
     std::vector<Drawn> drawList;
     std::vector<Renderer3D*> setUpList;
+    auto* g = openGLContext.nanoVGContext.get();
 
     const ScopeGuard passEnd { [this]
     {
@@ -254,14 +255,17 @@ void Render3DManager::renderRegisteredRenderers (bool closing, bool render)
             else if (e.initialised != 0 && target == 0)
                 e.renderer->release3D();
 
+            if (e.initialised != target)
+                e.drawn = 0;
+            else if (render && target != 0 && g != nullptr)
+                e.drawn = 1;
+
             e.initialised = target;
         }
     }
 
     for (auto* r : setUpList)
         r->initialise3D();
-
-    auto* g = openGLContext.nanoVGContext.get();
 
     if (! render || drawList.empty() || g == nullptr)
         return;
@@ -323,6 +327,22 @@ void Render3DManager::renderOpenGL()
         g->endFrame();
 
     ++framesDrawn;
+}
+
+bool Render3DManager::needsOpenGLFrame()
+{
+    ++framesConsidered;
+
+    const ScopedLock entriesLock (entries.getLock());
+
+    // Only components a pass set up are asked (a render pass sets up only those showing). A
+    // component becoming visible or hidden, under any ancestor, asks for a repaint of its area,
+    // which brings a pass of its own.
+    for (auto& e : entries)
+        if (e.component != nullptr && e.initialised != 0 && (e.drawn == 0 || e.renderer->needsRender3D()))
+            return true;
+
+    return false;
 }
 
 void Render3DManager::openGLContextClosing()

@@ -18,6 +18,10 @@ namespace juce
     it becomes visible, render3D from the pass after that, release3D when it is hidden,
     unregistered or the context closes. Lock order: entries lock, then visibilityLock, then
     passLock.
+
+    The context polls at the frame rate and skips a pass (nothing made current, drawn or
+    swapped) unless a component asked for a repaint, a job is queued, or needsOpenGLFrame says
+    a showing component has something new to draw (Renderer3D::needsRender3D).
 */
 class Render3DManager : public ComponentListener,
                         public OpenGLRenderer
@@ -36,6 +40,7 @@ public:
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
+    bool needsOpenGLFrame() override;
 
     // The smallest pixel rectangle holding a logical area at the given scale.
     static Rectangle<int> pixelAreaFor (Rectangle<int> area, float scale);
@@ -45,6 +50,8 @@ public:
 
     // Frames drawn since the context was attached (render passes that cleared and drew).
     uint64 getNumFramesDrawn() const noexcept { return framesDrawn.load(); }
+    // Times the paced render loop asked whether to draw: one for each frame period it ran.
+    uint64 getNumFramesConsidered() const noexcept { return framesConsidered.load(); }
 
     // How long unregistering waits at most for a pass that may still be using the component.
     static constexpr int passWaitTimeoutMs = 5000;
@@ -58,6 +65,7 @@ private:
         Component* component = nullptr;
         int initialised = 0;
         int visible = 0;
+        int drawn = 0;      // drawn by a pass since it was last set up
     };
 
     void updateVisibility (Component&);
@@ -76,7 +84,7 @@ private:
     };
 
     std::atomic<bool> contextCreated { false };
-    std::atomic<uint64> framesDrawn { 0 };
+    std::atomic<uint64> framesDrawn { 0 }, framesConsidered { 0 };
 
     // A pass of renderRegisteredRenderers calls components it picked under the entries lock
     // after letting go of it; unregistering waits for such a pass (see remove).

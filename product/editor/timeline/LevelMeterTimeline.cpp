@@ -52,6 +52,53 @@ bool LevelMeterTimeline::advanceAt (double nowMs)
     return true;
 }
 
+bool LevelMeterTimeline::needsFrame()
+{
+    return needsFrameAt (juce::Time::getMillisecondCounterHiRes());
+}
+
+bool LevelMeterTimeline::needsFrameAt (double nowMs)
+{
+    if (valueSource == nullptr)
+        return false;
+
+    if (lastUpdateMs == 0.0 || ! drawnFlat)
+        return true;
+
+    const auto now = nowMs / 1000.0;
+    const auto value = valueSource();
+
+    if (! isFlat (now, value))
+        return true;
+
+    history.front().time = now;
+    return false;
+}
+
+bool LevelMeterTimeline::isFlat (double now, float value) const
+{
+    if (history.front().time <= 0.0 || history.front().value != value)
+        return false;
+
+    double width = 0.0;
+    {
+        const juce::ScopedLock sl (lock);
+        width = (double) area.getWidth();
+    }
+
+    // The curve runs through the samples up to the first one past the right edge.
+    for (size_t i = 1; i < history.size() && history[i].time > 0.0; ++i)
+    {
+        if (history[i].value != value)
+            return false;
+
+        if ((now - history[i].time) * pixelsPerSecond > width + 1.0)
+            break;
+    }
+
+    return true;
+}
+
 int LevelMeterTimeline::updatePath (double now)
 {
     path.clear();
@@ -62,6 +109,7 @@ int LevelMeterTimeline::updatePath (double now)
     const auto value = valueSource();
     std::move_backward (history.begin(), history.end() - 1, history.end());
     history.front() = { now, value };
+    drawnFlat = isFlat (now, value);
 
     juce::Rectangle<int> a;
     juce::Range<float> range;
