@@ -129,11 +129,45 @@ juce::uint8 FftAnalyzerPanel::conflictBarAlpha(float value, float scale)
     return (juce::uint8) juce::jmin(255, juce::roundToInt(juce::jmin(value * scale, 0.75f) * 255.0f));
 }
 
-void FftAnalyzerPanel::drawSpectrum(VectorCanvas& canvas, AnalyzerChannel<float>& channel, juce::Path& path, float w,
-                                    float h, float topDb, float bottomDb, juce::Colour colour, bool outline)
+bool FftAnalyzerPanel::spectrumChanged(AnalyzerChannel<float>& channel, bool shown, const Drawn& drawn)
+{
+    if (shown != drawn.shown)
+        return true;
+    if (! shown || ! channel.newData.load())
+        return false;
+    // New values that equal the drawn ones (a silent input) give the same curve.
+    const juce::ScopedLock sl(channel.resultLock);
+    return channel.displayCurve != drawn.curve;
+}
+
+bool FftAnalyzerPanel::needsFrame()
+{
+    if (! drewOnce)
+        return true;
+
+    auto& analyser = controller.processor->inOutAnalyzer;
+    if (spectrumChanged(analyser.inputChannel, analyser.inEnabled.load(), inDrawn)
+        || spectrumChanged(analyser.outputChannel, analyser.outEnabled.load(), outDrawn)
+        || spectrumChanged(analyser.sideChannel, analyser.sideEnabled.load(), sideDrawn))
+        return true;
+
+    auto& conflict = controller.processor->conflictAnalyzer;
+    const bool conflictShown = conflict.conflictOn.load() && anyBandActive();
+    return conflictShown != conflictDrawn || (conflictShown && conflict.newData.load());
+}
+
+void FftAnalyzerPanel::drawSpectrum(VectorCanvas& canvas, AnalyzerChannel<float>& channel, juce::Path& path,
+                                    Drawn& drawn, float w, float h, float topDb, float bottomDb, juce::Colour colour,
+                                    bool outline)
 {
     if (channel.newData.load())
+    {
+        {
+            const juce::ScopedLock sl(channel.resultLock);
+            drawn.curve = channel.displayCurve;
+        }
         buildSpectrumPath(channel, path, { 0.0f, 0.0f, w, h }, topDb, bottomDb);
+    }
     if (path.isEmpty())
         return;
 
@@ -159,6 +193,11 @@ void FftAnalyzerPanel::drawSpectrumPath(VectorCanvas& canvas)
     const float w = publishedWidth.load(), h = publishedHeight.load();
     const float top = publishedTop.load(), bottom = publishedBottom.load();
     const float innerHeight = h - top - bottom;
+    auto& analyser = controller.processor->inOutAnalyzer;
+    drewOnce = true;
+    inDrawn.shown = analyser.inEnabled.load();
+    outDrawn.shown = analyser.outEnabled.load();
+    sideDrawn.shown = analyser.sideEnabled.load();
     // Without an inner area the level map has no scale: draw nothing.
     if (! (w > 0.0f && innerHeight > 0.0f))
         return;
@@ -176,14 +215,13 @@ void FftAnalyzerPanel::drawSpectrumPath(VectorCanvas& canvas)
     const float topDb = levelTop.load() + top * range / innerHeight;
     const float bottomDb = levelBottom.load() - bottom * range / innerHeight;
 
-    auto& analyser = controller.processor->inOutAnalyzer;
     const auto spectrumColour = style.getSchemeColour(0);
-    if (analyser.inEnabled.load())
-        drawSpectrum(canvas, analyser.inputChannel, inPath, w, h, topDb, bottomDb, spectrumColour, false);
-    if (analyser.outEnabled.load())
-        drawSpectrum(canvas, analyser.outputChannel, outPath, w, h, topDb, bottomDb, spectrumColour, true);
-    if (analyser.sideEnabled.load())
-        drawSpectrum(canvas, analyser.sideChannel, sidePath, w, h, topDb, bottomDb, style.getSchemeColour(17), false);
+    if (inDrawn.shown)
+        drawSpectrum(canvas, analyser.inputChannel, inPath, inDrawn, w, h, topDb, bottomDb, spectrumColour, false);
+    if (outDrawn.shown)
+        drawSpectrum(canvas, analyser.outputChannel, outPath, outDrawn, w, h, topDb, bottomDb, spectrumColour, true);
+    if (sideDrawn.shown)
+        drawSpectrum(canvas, analyser.sideChannel, sidePath, sideDrawn, w, h, topDb, bottomDb, style.getSchemeColour(17), false);
 
     canvas.restore();
 }
@@ -199,7 +237,8 @@ bool FftAnalyzerPanel::anyBandActive() const
 void FftAnalyzerPanel::drawAnalyzerCurves(VectorCanvas& canvas)
 {
     auto& conflict = controller.processor->conflictAnalyzer;
-    if (! conflict.conflictOn.load() || ! anyBandActive())
+    conflictDrawn = conflict.conflictOn.load() && anyBandActive();
+    if (! conflictDrawn)
         return;
 
     const float w = publishedWidth.load(), h = publishedHeight.load();

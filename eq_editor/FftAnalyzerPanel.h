@@ -30,6 +30,9 @@ public:
 
     // Render thread: the background and the three spectra, then the conflict bars.
     void drawSpectrumPath(NVGcontext* context);
+    // Render thread: whether the two draw calls would now draw anything else than they drew
+    // last: a spectrum switched on or off or with other values, or new conflict bars.
+    bool needsFrame();
     void drawAnalyzerCurves(NVGcontext* context);
     void drawSpectrumPath(VectorCanvas& canvas);
     void drawAnalyzerCurves(VectorCanvas& canvas);
@@ -52,9 +55,17 @@ public:
     void setLevelRange(float topDb, float bottomDb) noexcept { levelTop = topDb; levelBottom = bottomDb; }
 
 private:
+    // The values a spectrum path was last built from, and whether the spectrum was shown.
+    struct Drawn
+    {
+        std::vector<float> curve;
+        bool shown = false;
+    };
+
     bool anyBandActive() const;
-    void drawSpectrum(VectorCanvas& canvas, AnalyzerChannel<float>& channel, juce::Path& path, float w, float h,
-                      float topDb, float bottomDb, juce::Colour colour, bool outline);
+    void drawSpectrum(VectorCanvas& canvas, AnalyzerChannel<float>& channel, juce::Path& path, Drawn& drawn, float w,
+                      float h, float topDb, float bottomDb, juce::Colour colour, bool outline);
+    static bool spectrumChanged(AnalyzerChannel<float>& channel, bool shown, const Drawn& drawn);
 
     ProEqController<float>& controller;
     UIBase& style;
@@ -66,6 +77,9 @@ private:
 
     // Render thread only.
     juce::Path inPath, outPath, sidePath;
+    Drawn inDrawn, outDrawn, sideDrawn;
+    bool conflictDrawn = false;
+    bool drewOnce = false;
     juce::AudioBuffer<float> conflictBuffer { 1, ConflictAnalyzer<float>::numBins };
     bool hasConflictSnapshot = false;
 

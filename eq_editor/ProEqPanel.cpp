@@ -110,6 +110,11 @@ void ProEqPanel::render3D()
     analyzer->drawAnalyzerCurves(g->getContext());
 }
 
+bool ProEqPanel::needsRender3D()
+{
+    return analyzer == nullptr || analyzer->needsFrame();
+}
+
 void ProEqPanel::parameterChanged(const juce::String& parameterID, float newValue)
 {
     if (parameterID != "maximum_db")

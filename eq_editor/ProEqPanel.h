@@ -38,6 +38,7 @@ public:
     void initialise3D() override {}
     void render3D() override;
     void release3D() override {}
+    bool needsRender3D() override;
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
 

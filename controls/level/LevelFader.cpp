@@ -262,6 +262,14 @@ void LevelFader::LevelBar::render3D()
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
+    // The gradient lies over the whole bar and is clipped to the lit part, so a colour always
+    // marks the same level.
+    const auto lit = litWidth (barLevel.load(), w);
+    const auto clip = clipLevel.load() > 0.5f;
+    drawnWidth = w;
+    drawnLit = lit;
+    drawnClip = clip;
+
     if (w <= 0.0f || h <= 0.0f)
         return;
 
@@ -273,10 +281,6 @@ void LevelFader::LevelBar::render3D()
     if (barTexture == nullptr || ! barTexture->sourceImage.isValid())
         return;
 
-    // The gradient lies over the whole bar and is clipped to the lit part, so a colour always
-    // marks the same level.
-    const auto lit = juce::jmax (juce::jmin (barLevel.load(), 1.0f) * w - 1.0f, 0.0f);
-
     if (lit > 0.0f)
     {
         nvgSave (ctx);
@@ -285,7 +289,7 @@ void LevelFader::LevelBar::render3D()
         nvgRestore (ctx);
     }
 
-    if (clipLevel.load() > 0.5f)
+    if (clip)
     {
         const auto t = juce::jmin (w, 4.0f);
         nvgBeginPath (ctx);
@@ -293,6 +297,17 @@ void LevelFader::LevelBar::render3D()
         nvgFillColor (ctx, toNvgColour (juce::Colours::red));
         nvgFill (ctx);
     }
+}
+
+float LevelFader::LevelBar::litWidth (float level, float w) noexcept
+{
+    return juce::jmax (juce::jmin (level, 1.0f) * w - 1.0f, 0.0f);
+}
+
+bool LevelFader::LevelBar::needsRender3D()
+{
+    // The bar's size and colour change on the message thread, which then repaints it.
+    return drawnWidth < 0.0f || litWidth (barLevel.load(), drawnWidth) != drawnLit || (clipLevel.load() > 0.5f) != drawnClip;
 }
 
 void LevelFader::LevelBar::release3D()

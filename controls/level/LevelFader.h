@@ -111,6 +111,11 @@ public:
     void initialise3D() override;
     void render3D() override;
     void release3D() override;
+    /** True when the lit part or the clip lamp differ from what the last pass drew. */
+    bool needsRender3D() override;
+
+    /** Width of the lit part of a bar of width w at a level. */
+    static float litWidth (float level, float w) noexcept;
 
     LevelFader* owner;
     /** Lit fraction of the bar, 0 to 1 (more is drawn as 1). */
@@ -120,6 +125,10 @@ public:
     std::unique_ptr<CachedTexture> barTexture;
 
 private:
+    /** What the last render drew (render thread only); width < 0 before the first. */
+    float drawnWidth = -1.0f, drawnLit = 0.0f;
+    bool drawnClip = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
 };
 

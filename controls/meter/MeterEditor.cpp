@@ -202,6 +202,7 @@ void MeterEditor::LevelBar::render3D()
     warnY = levelToY (owner.warnLevel, h);
 
     const auto p = plan (getValues(), h);
+    drawn = { p, h };
 
     // Every band is a scissored view of the one texture laid over the whole bar.
     const auto band = [&] (juce::Range<float> rows, float alpha)
@@ -222,6 +223,12 @@ void MeterEditor::LevelBar::render3D()
 
     if (p.over)
         fillBand (ctx, bar, juce::Colours::red, 0.0f, 3.0f);
+}
+
+bool MeterEditor::LevelBar::needsRender3D()
+{
+    // The bar's size and colour change on the message thread, which then repaints it.
+    return drawn.height < 0.0f || plan (getValues(), drawn.height) != drawn.plan;
 }
 
 void MeterEditor::LevelBar::release3D()

@@ -82,6 +82,13 @@ public:
     {
         juce::Range<float> peakBand, loudnessBand, peakHoldMarker, loudnessHoldMarker;
         bool over = false;
+
+        bool operator== (const Plan& o) const
+        {
+            return peakBand == o.peakBand && loudnessBand == o.loudnessBand && peakHoldMarker == o.peakHoldMarker
+                && loudnessHoldMarker == o.loudnessHoldMarker && over == o.over;
+        }
+        bool operator!= (const Plan& o) const { return ! operator== (o); }
     };
     Plan plan (const Values& values, float height) const;
 
@@ -95,6 +102,8 @@ public:
     void initialise3D() override;
     void render3D() override;
     void release3D() override;
+    /** True when the values or the range give other bands than the last pass drew. */
+    bool needsRender3D() override;
 
     int channelIndex;
     MeterEditor& owner;
@@ -106,6 +115,14 @@ public:
     float topY = 0.0f, bottomY = 0.0f, warnY = 0.0f;
 
 private:
+    /** What the last render drew (render thread only). */
+    struct Drawn
+    {
+        Plan plan;
+        float height = -1.0f;
+    };
+    Drawn drawn;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
 };
 

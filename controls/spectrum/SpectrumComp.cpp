@@ -353,6 +353,41 @@ void SpectrumComp::render3D()
             renderPass (*g);
 }
 
+bool SpectrumComp::needsRender3D()
+{
+    // The message thread holds the lock while it changes the layout or the callbacks, and
+    // repaints afterwards: a pass is drawn anyway.
+    const juce::ScopedTryLock sl (renderLock);
+
+    if (! sl.isLocked())
+        return true;
+
+    if (! (showInputSpectrum || showOutputSpectrum || showInputLevel.load() || showOutputLevel.load() || alwaysRender))
+        return drawnInputLevel || drawnOutputLevel;
+
+    const auto fresh = [] (const std::shared_ptr<FftAnalyser<float>>& analyser)
+    {
+        return analyser != nullptr && analyser->newData.load();
+    };
+
+    if ((showInputSpectrum || showOutputSpectrum) && (fresh (processor->getInputAnalyser()) || fresh (processor->getOutputAnalyser())))
+        return true;
+
+    const bool inputLevelOn = showInputLevel.load(), outputLevelOn = showOutputLevel.load();
+
+    if (inputLevelOn != drawnInputLevel || outputLevelOn != drawnOutputLevel)
+        return true;
+
+    for (auto [timeline, on] : { std::pair { inputLevel.get(), inputLevelOn }, std::pair { outputLevel.get(), outputLevelOn } })
+        if (on && timeline != nullptr && timeline->needsFrame())
+            return true;
+
+    if (renderOverlay != nullptr)
+        return overlayNeedsFrame == nullptr || overlayNeedsFrame (*this);
+
+    return false;
+}
+
 void SpectrumComp::renderPass (juce::NanoVGGraphicsContext& g)
 {
     const juce::ScopedLock sl (renderLock);
@@ -373,6 +408,8 @@ void SpectrumComp::renderPass (juce::NanoVGGraphicsContext& g)
     }
 
     const bool inputLevelOn = showInputLevel.load(), outputLevelOn = showOutputLevel.load();
+    drawnInputLevel = inputLevelOn;
+    drawnOutputLevel = outputLevelOn;
 
     if (! (showInputSpectrum || showOutputSpectrum || inputLevelOn || outputLevelOn || alwaysRender))
         return;

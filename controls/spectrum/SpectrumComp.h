@@ -26,7 +26,8 @@ class PluginProcessor;
 //
 // Threads and locks:
 // - message thread: construction, resized, paint, the owner's callback changes;
-// - render thread: render3D, the timelines' updates and value sources, renderOverlay.
+// - render thread: render3D, needsRender3D, the timelines' updates and value sources,
+//   renderOverlay and overlayNeedsFrame.
 // - renderLock is held for the whole render pass and the whole of resized, and by the owner
 //   while it installs or removes callbacks (callbackLock is the same lock), so a callback is
 //   never replaced while it runs and the pass never sees a half-built grid or area. Inside it
@@ -76,6 +77,7 @@ public:
     using PaintOverlay = std::function<void (SpectrumComp&, juce::Graphics&, const juce::Rectangle<int>&)>;
     using AreaChanged = std::function<void (SpectrumComp&, const juce::Rectangle<int>&, const juce::Range<float>&)>;
     using RenderOverlay = std::function<void (SpectrumComp&, juce::NanoVGGraphicsContext&, const juce::Rectangle<int>&)>;
+    using OverlayNeedsFrame = std::function<bool (SpectrumComp&)>;
 
     static constexpr float topDb = 12.0f;
     static constexpr float bottomDb = -96.0f;
@@ -91,6 +93,8 @@ public:
     void initialise3D() override {}
     void render3D() override;
     void release3D() override {}
+    // A new spectrum to show, a level curve that moves, or an overlay that needs a frame.
+    bool needsRender3D() override;
 
     // The render pass on a given NanoVG context (render3D with the frame's context).
     void renderPass (juce::NanoVGGraphicsContext& g);
@@ -130,6 +134,9 @@ public:
     PaintOverlay paintOverlay;
     AreaChanged areaChanged;
     RenderOverlay renderOverlay;
+    // Render thread, under renderLock: whether renderOverlay would draw something new. Without
+    // it, an installed renderOverlay needs every frame.
+    OverlayNeedsFrame overlayNeedsFrame;
 
     bool paintGrid = true;
     bool showLabels = true;
@@ -170,6 +177,7 @@ private:
     juce::Rectangle<int> plotArea;
     std::vector<float> gridFrequencies;
     juce::Colour background { 0x00000000 };   // guarded by renderLock
+    bool drawnInputLevel = false, drawnOutputLevel = false;  // level curves shown in the last pass
     juce::Colour paletteBackground;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumComp)

@@ -21,10 +21,21 @@ Render3DManager::Render3DManager (Component& top)
     openGLContext.setContinuousRepainting (true);
     openGLContext.setComponentPaintingEnabled (true);
     openGLContext.attachTo (topComponent);
+
+    if (SystemStats::getEnvironmentVariable ("SORVANE_LOG_FRAMES", {}).isNotEmpty())
+        frameLog = std::make_unique<FrameLog> (*this);
+}
+
+void Render3DManager::FrameLog::timerCallback()
+{
+    std::fprintf (stderr, "sorvane-frames %llu\n", (unsigned long long) manager.getNumFramesDrawn());
+    std::fflush (stderr);
 }
 
 Render3DManager::~Render3DManager()
 {
+    frameLog.reset();
+
     {
         const ScopedLock sl (entries.getLock());
 
@@ -110,21 +121,36 @@ void Render3DManager::remove (Component* component, bool callerIsBeingDeleted)
     if (openGLContext.isAttached() && (contextCreated.load() || callerIsBeingDeleted))
         openGLContext.executeOnGLThread ([this] (OpenGLContext&) { renderRegisteredRenderers (false, false); }, true);
 
-    if (! callerIsBeingDeleted)
-        Thread::sleep (20);
+    // Once the entry is gone no pass picks the component up; one that picked it up before (the
+    // job above did not run, or the context is being set up or closed) may still be calling it.
+    uint64 serial = 0;
+    bool running = false;
 
-    const ScopedLock sl (entries.getLock());
-
-    for (int i = entries.size(); --i >= 0;)
     {
-        auto& e = entries.getReference (i);
+        const ScopedLock sl (entries.getLock());
 
-        if (e.renderer == renderer)
+        for (int i = entries.size(); --i >= 0;)
         {
-            e.component = nullptr;
-            entries.remove (i);
-            break;
+            auto& e = entries.getReference (i);
+
+            if (e.renderer == renderer)
+            {
+                e.component = nullptr;
+                entries.remove (i);
+                break;
+            }
         }
+
+        const std::scoped_lock pl (passLock);
+        serial = passSerial;
+        running = passRunning;
+    }
+
+    if (running)
+    {
+        std::unique_lock pl (passLock);
+        passEnded.wait_for (pl, std::chrono::milliseconds (passWaitTimeoutMs),
+                            [&] { return ! passRunning || passSerial != serial; });
     }
 }
 
@@ -188,10 +214,27 @@ void Render3DManager::renderRegisteredRenderers (bool closing, bool render)
 
     std::vector<Drawn> drawList;
     std::vector<Renderer3D*> setUpList;
+    auto* g = openGLContext.nanoVGContext.get();
+
+    const ScopeGuard passEnd { [this]
+    {
+        {
+            const std::scoped_lock pl (passLock);
+            passRunning = false;
+        }
+
+        passEnded.notify_all();
+    } };
 
     {
         const ScopedLock entriesLock (entries.getLock());
         const ScopedLock visibleLock (visibilityLock);
+
+        {
+            const std::scoped_lock pl (passLock);
+            ++passSerial;
+            passRunning = true;
+        }
 
         for (auto& e : entries)
         {
@@ -212,14 +255,17 @@ void Render3DManager::renderRegisteredRenderers (bool closing, bool render)
             else if (e.initialised != 0 && target == 0)
                 e.renderer->release3D();
 
+            if (e.initialised != target)
+                e.drawn = 0;
+            else if (render && target != 0 && g != nullptr)
+                e.drawn = 1;
+
             e.initialised = target;
         }
     }
 
     for (auto* r : setUpList)
         r->initialise3D();
-
-    auto* g = openGLContext.nanoVGContext.get();
 
     if (! render || drawList.empty() || g == nullptr)
         return;
@@ -279,6 +325,24 @@ void Render3DManager::renderOpenGL()
 
     if (g != nullptr)
         g->endFrame();
+
+    ++framesDrawn;
+}
+
+bool Render3DManager::needsOpenGLFrame()
+{
+    ++framesConsidered;
+
+    const ScopedLock entriesLock (entries.getLock());
+
+    // Only components a pass set up are asked (a render pass sets up only those showing). A
+    // component becoming visible or hidden, under any ancestor, asks for a repaint of its area,
+    // which brings a pass of its own.
+    for (auto& e : entries)
+        if (e.component != nullptr && e.initialised != 0 && (e.drawn == 0 || e.renderer->needsRender3D()))
+            return true;
+
+    return false;
 }
 
 void Render3DManager::openGLContextClosing()

@@ -1,6 +1,9 @@
 #pragma once
 #include <JuceHeader.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "gpu/render/NanoVGGraphicsContext.h"
 #include "gpu/render/Renderer3D.h"
 
@@ -13,7 +16,12 @@ namespace juce
 
     Each entry moves between (initialised, visible) states: initialise3D runs in the pass after
     it becomes visible, render3D from the pass after that, release3D when it is hidden,
-    unregistered or the context closes. Lock order: entries lock, then visibilityLock.
+    unregistered or the context closes. Lock order: entries lock, then visibilityLock, then
+    passLock.
+
+    The context polls at the frame rate and skips a pass (nothing made current, drawn or
+    swapped) unless a component asked for a repaint, a job is queued, or needsOpenGLFrame says
+    a showing component has something new to draw (Renderer3D::needsRender3D).
 */
 class Render3DManager : public ComponentListener,
                         public OpenGLRenderer
@@ -32,12 +40,21 @@ public:
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
+    bool needsOpenGLFrame() override;
 
     // The smallest pixel rectangle holding a logical area at the given scale.
     static Rectangle<int> pixelAreaFor (Rectangle<int> area, float scale);
 
     int getNumRegistered() const;
     bool isContextCreated() const noexcept { return contextCreated.load(); }
+
+    // Frames drawn since the context was attached (render passes that cleared and drew).
+    uint64 getNumFramesDrawn() const noexcept { return framesDrawn.load(); }
+    // Times the paced render loop asked whether to draw: one for each frame period it ran.
+    uint64 getNumFramesConsidered() const noexcept { return framesConsidered.load(); }
+
+    // How long unregistering waits at most for a pass that may still be using the component.
+    static constexpr int passWaitTimeoutMs = 5000;
 
     OpenGLContext openGLContext;
 
@@ -48,6 +65,7 @@ private:
         Component* component = nullptr;
         int initialised = 0;
         int visible = 0;
+        int drawn = 0;      // drawn by a pass since it was last set up
     };
 
     void updateVisibility (Component&);
@@ -56,7 +74,25 @@ private:
     Entry* findEntry (Component*);
     bool isShowingWithinTop (Component&) const;
 
+    // With SORVANE_LOG_FRAMES set in the environment, the count of frames drawn goes to stderr
+    // once a second ("sorvane-frames <count>"), for measuring what the editor costs.
+    struct FrameLog : private Timer
+    {
+        explicit FrameLog (const Render3DManager& m) : manager (m) { startTimer (1000); }
+        void timerCallback() override;
+        const Render3DManager& manager;
+    };
+
     std::atomic<bool> contextCreated { false };
+    std::atomic<uint64> framesDrawn { 0 }, framesConsidered { 0 };
+
+    // A pass of renderRegisteredRenderers calls components it picked under the entries lock
+    // after letting go of it; unregistering waits for such a pass (see remove).
+    std::mutex passLock;
+    std::condition_variable passEnded;
+    uint64 passSerial = 0;
+    bool passRunning = false;
+    std::unique_ptr<FrameLog> frameLog;
     Rectangle<int> viewport;
     Component& topComponent;
     CriticalSection visibilityLock;

@@ -9,6 +9,7 @@ class Render3DManager;
     their destructor. All three calls come on the render thread with the context current:
     create GPU resources in initialise3D, free them in release3D and draw in render3D in local
     coordinates (0..width, 0..height) through the manager's NanoVG graphics context.
+    Every pass draws every showing component; needsRender3D tells whether a pass is needed.
 */
 class Renderer3D
 {
@@ -19,6 +20,14 @@ public:
     virtual void initialise3D() = 0;
     virtual void render3D() = 0;
     virtual void release3D() = 0;
+
+    /*  Render thread, before each pass and under the manager's lock (the component is not
+        unregistered meanwhile), without the message manager locked: whether render3D would now
+        draw anything different from what it drew in the last pass. A pass is skipped when no
+        component needs one and nothing else changed on screen. Keep it quick; the default
+        draws every pass.
+    */
+    virtual bool needsRender3D() { return true; }
 
     Render3DManager* renderManager;
 };

@@ -47,6 +47,7 @@ SorvanePlotPanel::SorvanePlotPanel (cmn::PluginEditor& editor, juce::Render3DMan
             curveArea = {};
         };
         comp->renderOverlay = [this] (cmn::SpectrumComp& c, juce::NanoVGGraphicsContext& g, const juce::Rectangle<int>& a) { renderPlot (c, g, a); };
+        comp->overlayNeedsFrame = [this] (cmn::SpectrumComp&) { return plotNeedsFrame(); };
     }
 
     if (processor != nullptr)
@@ -70,6 +71,7 @@ SorvanePlotPanel::~SorvanePlotPanel()
         // reaches this plot or its timeline.
         const juce::ScopedLock sl (comp->callbackLock);
         comp->renderOverlay = nullptr;
+        comp->overlayNeedsFrame = nullptr;
         comp->areaChanged = nullptr;
         comp->paintOverlay = nullptr;
     }
@@ -270,9 +272,16 @@ void SorvanePlotPanel::rebuildCurve (const juce::Rectangle<int>& area, float ppd
     }
 }
 
+bool SorvanePlotPanel::plotNeedsFrame()
+{
+    const auto shown = (showPlots.load() & 4) != 0 && grTimeline != nullptr;
+    return shown != grDrawn || (shown && grTimeline->needsFrame());
+}
+
 void SorvanePlotPanel::renderPlot (cmn::SpectrumComp& c, juce::NanoVGGraphicsContext& g, const juce::Rectangle<int>& area)
 {
     auto* ctx = g.getContext();
+    grDrawn = (showPlots.load() & 4) != 0 && grTimeline != nullptr;
 
     if (ctx == nullptr || area.getWidth() <= 0 || area.getHeight() <= 0 || grTimeline == nullptr || (showPlots.load() & 4) == 0)
         return;

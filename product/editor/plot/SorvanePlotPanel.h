@@ -78,8 +78,11 @@ public:
 private:
     void paintPlot (cmn::SpectrumComp&, juce::Graphics&, const juce::Rectangle<int>& area);
     void renderPlot (cmn::SpectrumComp&, juce::NanoVGGraphicsContext&, const juce::Rectangle<int>& area);
+    // Render thread: whether renderPlot would draw another picture than it drew last.
+    bool plotNeedsFrame();
     void rebuildCurve (const juce::Rectangle<int>& area, float ppd);
 
+    bool grDrawn = false;  // render thread: the last renderPlot showed the gain reduction
     std::atomic<float>* bypassValue = nullptr;
     std::atomic<float>* easyPowerValue = nullptr;
 

@@ -54,6 +54,67 @@ bool LevelMeterTimeline::advanceAt (double nowMs)
     return true;
 }
 
+bool LevelMeterTimeline::needsFrame()
+{
+    return needsFrameAt (juce::Time::getMillisecondCounterHiRes());
+}
+
+// A value that is not a finite number has no row: +inf and NaN are kept as the top of the
+// range, -inf as its bottom, and scroll away like any other sample.
+static float rowValue (float value, juce::Range<float> range)
+{
+    if (std::abs (value) <= std::numeric_limits<float>::max())
+        return value;
+    return value < 0.0f ? range.getStart() : range.getEnd();
+}
+
+bool LevelMeterTimeline::needsFrameAt (double nowMs)
+{
+    if (valueSource == nullptr)
+        return false;
+
+    if (lastUpdateMs == 0.0 || ! drawnFlat)
+        return true;
+
+    const auto now = nowMs / 1000.0;
+    juce::Range<float> range;
+    {
+        const juce::ScopedLock sl (lock);
+        range = valueRange;
+    }
+    const auto value = rowValue (valueSource(), range);
+
+    if (! isFlat (now, value))
+        return true;
+
+    history.front().time = now;
+    return false;
+}
+
+bool LevelMeterTimeline::isFlat (double now, float value) const
+{
+    if (history.front().time <= 0.0 || history.front().value != value)
+        return false;
+
+    double width = 0.0;
+    {
+        const juce::ScopedLock sl (lock);
+        width = (double) area.getWidth();
+    }
+
+    // The curve runs through the samples up to the first one past the right edge.
+    for (size_t i = 1; i < history.size() && history[i].time > 0.0; ++i)
+    {
+        if (history[i].value != value)
+            return false;
+
+        if ((now - history[i].time) * pixelsPerSecond > width + 1.0)
+            break;
+    }
+
+    return true;
+}
+
 int LevelMeterTimeline::updatePath (double now)
 {
     path.clear();
@@ -71,14 +132,10 @@ int LevelMeterTimeline::updatePath (double now)
 
     const auto lo = range.getStart(), hi = range.getEnd();
 
-    // A value that is not a finite number has no row: +inf and NaN are kept as the top of the
-    // range, -inf as its bottom, and scroll away like any other sample.
-    auto value = valueSource();
-    if (! (std::abs (value) <= std::numeric_limits<float>::max()))
-        value = value < 0.0f ? lo : hi;
-
+    const auto value = rowValue (valueSource(), range);
     std::move_backward (history.begin(), history.end() - 1, history.end());
     history.front() = { now, value };
+    drawnFlat = isFlat (now, value);
 
     if (a.getWidth() <= 0 || a.getHeight() <= 0 || lo == hi)
         return 0;

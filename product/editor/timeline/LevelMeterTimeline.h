@@ -46,6 +46,15 @@ public:
     // (0 and an empty path without a source, with an empty area or an empty range).
     int updatePath (double nowSeconds);
 
+    // Render thread, before a frame: whether advancing now would draw another curve than the
+    // last one. It would not while the curve drawn last and the one a sample taken now would
+    // give are both flat: every sample within the area (and the first one past it) holds the
+    // value the source gives now. The held value then counts as sampled now, so that the curve
+    // after a later change is the one that frames drawn all along would have given.
+    bool needsFrame();
+    // The same with the time given, in milliseconds of the high-resolution counter.
+    bool needsFrameAt (double nowMs);
+
     // Whether `path` holds a line or curve segment worth drawing.
     static bool hasSegments (const juce::Path& path);
 
@@ -59,7 +68,11 @@ public:
     float cornerRadius = 10.0f;
 
 private:
+    // Whether every sample the curve at `now` reaches holds `value`.
+    bool isFlat (double now, float value) const;
+
     std::vector<Sample> history;   // newest first
+    bool drawnFlat = false;        // the last curve built was flat
     juce::CriticalSection lock;    // guards area and valueRange
     juce::Rectangle<int> area;
     juce::Range<float> valueRange { -100.0f, 12.0f };

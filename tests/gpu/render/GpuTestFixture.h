@@ -82,8 +82,16 @@ struct LoggingComponent : Component, Renderer3D
     void initialise3D() override { log.add (name + ":init"); }
     void release3D() override { log.add (name + ":release"); }
 
+    // With tracksChanges set it needs a pass only while `changed` is set, as a component with
+    // a new value does; otherwise every pass (the default of a renderer).
+    bool needsRender3D() override
+    {
+        return tracksChanges ? changed.load() : Renderer3D::needsRender3D();
+    }
+
     void render3D() override
     {
+        changed = false;
         log.add (name + ":render");
 
         if (draw == nullptr)
@@ -97,6 +105,7 @@ struct LoggingComponent : Component, Renderer3D
     CallLog& log;
     std::string name;
     bool unregisterOnDelete = true;
+    std::atomic<bool> tracksChanges { false }, changed { false };
     std::function<void (NanoVGGraphicsContext&, NVGcontext*, int, int)> draw;
 };
 
@@ -120,6 +129,14 @@ struct ProbeManager : Render3DManager
         ++closed;
     }
 
+    // Test windows draw at every frame period, as if every component needed a frame, unless a
+    // test sets drawOnlyChanges to see the passes the components ask for. The components are
+    // asked either way.
+    bool needsOpenGLFrame() override
+    {
+        return Render3DManager::needsOpenGLFrame() || ! drawOnlyChanges;
+    }
+
     void renderOpenGL() override
     {
         Render3DManager::renderOpenGL();
@@ -128,6 +145,9 @@ struct ProbeManager : Render3DManager
             const ScopedLock sl (passLock);
             passTimes.push_back (Time::getMillisecondCounterHiRes());
         }
+
+        // The render loop asked once before this pass: the count names the frame period.
+        consideredAtLastFrame = getNumFramesConsidered();
 
         if (readBackRequested.exchange (false))
         {
@@ -172,6 +192,8 @@ struct ProbeManager : Render3DManager
 
     CriticalSection passLock;
     std::vector<double> passTimes;
+    std::atomic<uint64> consideredAtLastFrame { 0 };
+    std::atomic<bool> drawOnlyChanges { false };
 };
 
 struct TopComponent : Component
@@ -223,6 +245,58 @@ protected:
             return {};
 
         return manager->readBack;
+    }
+
+    // The render loop has asked `periods` more times whether to draw.
+    bool waitForPeriods (int periods)
+    {
+        const auto target = manager->getNumFramesConsidered() + (uint64) periods;
+        return pumpUntil ([&] { return manager->getNumFramesConsidered() >= target; });
+    }
+
+    // No frame was drawn for the last three frame periods.
+    bool waitUntilStill()
+    {
+        return pumpUntil ([this] { return manager->getNumFramesConsidered() >= manager->consideredAtLastFrame.load() + 3; });
+    }
+
+    // Once the window is still, makes a change; true when a frame is drawn for it at the
+    // latest the second time the render loop asks (it may have been asking during the change).
+    ::testing::AssertionResult drawsWithinOneFramePeriod (const std::function<void()>& change)
+    {
+        if (! waitUntilStill())
+            return ::testing::AssertionFailure() << "the window never came to rest";
+
+        const auto before = manager->getNumFramesDrawn();
+        const auto asked = manager->getNumFramesConsidered();
+        change();
+
+        if (! pumpUntil ([&] { return manager->getNumFramesDrawn() > before; }))
+            return ::testing::AssertionFailure() << "no frame drawn";
+
+        if (manager->consideredAtLastFrame.load() > asked + 2)
+            return ::testing::AssertionFailure() << "drawn " << (manager->consideredAtLastFrame.load() - asked) << " frame periods later";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    // Once the window is still, makes a change; true when no frame is drawn for the next six
+    // frame periods.
+    ::testing::AssertionResult drawsNothingFor (const std::function<void()>& change)
+    {
+        if (! waitUntilStill())
+            return ::testing::AssertionFailure() << "the window never came to rest";
+
+        const auto before = manager->getNumFramesDrawn();
+        change();
+
+        if (! waitForPeriods (6))
+            return ::testing::AssertionFailure() << "the render loop stopped asking";
+
+        if (manager->getNumFramesDrawn() != before)
+            return ::testing::AssertionFailure() << (manager->getNumFramesDrawn() - before) << " frames drawn";
+
+        return ::testing::AssertionSuccess();
     }
 
     // Runs a function inside a component's render3D and waits for it.

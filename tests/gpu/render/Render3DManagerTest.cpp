@@ -264,3 +264,68 @@ TEST_F (Render3DManagerTest, ContinuousRepaintingIsPacedToSixtyPassesPerSecond)
     // at least twice as fast (250 ms or less).
     EXPECT_GE (span, 30.0 * 1000.0 / 60.0 * 0.85);
 }
+
+namespace
+{
+// A painted component, for repaints and fades of the normally painted layer.
+struct Painted : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::orange); }
+};
+} // namespace
+
+class Render3DManagerSkipTest : public GpuFixture
+{
+};
+
+TEST_F (Render3DManagerSkipTest, StillWindowDrawsNothingAndEachChangeIsDrawnWithinOneFramePeriod)
+{
+    openWindow();
+    manager->drawOnlyChanges = true;
+    auto& meter = addChild ("meter", { 10, 10, 20, 60 });
+    meter.tracksChanges = true;
+    Painted painted;
+    painted.setBounds (40, 10, 30, 30);
+    top->addAndMakeVisible (painted);
+
+    ASSERT_TRUE (waitForRenders ("meter", 1));
+    EXPECT_TRUE (drawsNothingFor ([] {})) << "a still window";
+    EXPECT_TRUE (drawsNothingFor ([&] { meter.changed = false; })) << "a GPU component without a new value";
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+
+    const Change changes[] = {
+        { "a repaint request", [&] { painted.repaint(); } },
+        { "a new value of a GPU component", [&] { meter.changed = true; } },
+        { "a step of a fade", [&] { painted.setAlpha (0.5f); } },
+        { "a component hidden", [&] { painted.setVisible (false); } },
+        { "a component shown", [&] { painted.setVisible (true); } },
+        { "a resize", [&] { top->setSize (top->getWidth() + 10, top->getHeight()); } },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        EXPECT_TRUE (drawsWithinOneFramePeriod (change.make));
+    }
+}
+
+TEST_F (Render3DManagerSkipTest, ComponentThatNeedsEveryFrameIsDrawnAtEveryFramePeriod)
+{
+    openWindow();
+    manager->drawOnlyChanges = true;
+    auto& still = addChild ("still", { 10, 10, 20, 20 });
+    still.tracksChanges = true;
+    addChild ("moving", { 40, 10, 20, 20 });  // needs every pass, as a scrolling timeline does
+
+    ASSERT_TRUE (waitForRenders ("moving", 3));
+    const auto asked = manager->getNumFramesConsidered();
+    const auto frames = manager->getNumFramesDrawn();
+    ASSERT_TRUE (waitForPeriods (10));
+    EXPECT_GE (manager->getNumFramesDrawn() - frames, manager->getNumFramesConsidered() - asked - 1);
+    EXPECT_GE (log.count ("still:render"), 3) << "every pass draws every showing component";
+}

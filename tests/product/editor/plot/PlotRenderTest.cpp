@@ -106,6 +106,23 @@ TEST_F (PlotRenderFixture, GainReductionHangsFromTheZeroDbLine)
     EXPECT_EQ (redness (z + 20), -8);
 }
 
+TEST_F (PlotRenderFixture, StillPlotDrawsNothingAndAMovingCurveDrawsEveryFrame)
+{
+    openPlot (7, 24 + 206, plot_test::oneDbPerPixelHeight);  // levels and gain reduction
+    manager->drawOnlyChanges = true;
+
+    EXPECT_TRUE (drawsNothingFor ([] {})) << "no signal: every curve holds one value";
+    EXPECT_TRUE (drawsWithinOneFramePeriod ([&] { processor->normalEngine->gainReduction = -12.0f; }));
+
+    // While the step scrolls across the area, every frame period draws.
+    const auto asked = manager->getNumFramesConsidered();
+    const auto frames = manager->getNumFramesDrawn();
+    ASSERT_TRUE (waitForPeriods (10));
+    EXPECT_GE (manager->getNumFramesDrawn() - frames, manager->getNumFramesConsidered() - asked - 1);
+
+    EXPECT_TRUE (drawsWithinOneFramePeriod ([&] { plot->showPlots = 3; })) << "the curve hidden";
+}
+
 TEST_F (PlotRenderFixture, DestroyedWhileTheRenderThreadDraws)
 {
     openPlot (15, 400, 200);

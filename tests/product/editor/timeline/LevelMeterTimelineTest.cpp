@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using cmn::LevelMeterTimeline;
@@ -197,3 +199,92 @@ TEST_F (TimelineFixture, AdvanceRoundsTheCornersOfTheNewPath)
     EXPECT_EQ (sorvane_test::describePath (timeline.path), sorvane_test::describePath (expected));
 }
 } // namespace
+
+// y of an x-ordered polyline at x (the first segment over it); NaN where it has none.
+static float curveYAt (const juce::Array<juce::Point<float>>& p, float x)
+{
+    for (int i = 1; i < p.size(); ++i)
+    {
+        const auto a = p[i - 1], b = p[i];
+        if (x >= juce::jmin (a.x, b.x) && x <= juce::jmax (a.x, b.x))
+            return a.x == b.x ? b.y : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+    }
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+// Frames at 60 Hz from `fromMs`, `count` of them; returns the time of the next one.
+static double framesAt60Hz (double fromMs, int count, const std::function<void (double)>& frame)
+{
+    auto t = fromMs;
+
+    for (int i = 0; i < count; ++i, t += 1000.0 / 60.0)
+        frame (t);
+
+    return t;
+}
+
+TEST_F (TimelineFixture, NeedsAFrameUntilTheLastChangeHasScrolledOutOfTheArea)
+{
+    timeline.setArea ({ 0, 0, 400, 108 }, { -96.0f, 12.0f });  // 1.6 s of history
+    EXPECT_TRUE (timeline.needsFrameAt (1000.0)) << "nothing drawn yet";
+
+    value = -100.0f;
+    auto t = framesAt60Hz (1000.0, 150, [this] (double ms) { timeline.advanceAt (ms); });
+    EXPECT_FALSE (timeline.needsFrameAt (t)) << "one value across the whole area";
+
+    struct Step { const char* what; double afterMs; bool needs; };  // time since the change
+    value = -20.0f;
+    EXPECT_TRUE (timeline.needsFrameAt (t)) << "a new value";
+    const auto changedAt = t;
+
+    for (const auto& step : { Step { "the change in the middle", 800.0, true },
+                              Step { "the change near the right edge", 1550.0, true },
+                              Step { "the change past the right edge", 1700.0, false } })
+    {
+        const auto until = changedAt + step.afterMs;
+        for (; t < until; t += 1000.0 / 60.0)
+            if (timeline.needsFrameAt (t))
+                timeline.advanceAt (t);
+
+        EXPECT_EQ (timeline.needsFrameAt (t), step.needs) << step.what;
+    }
+}
+
+TEST_F (TimelineFixture, CurveAfterFramesWithoutChangeIsTheOneEveryFrameWouldHaveDrawn)
+{
+    // One timeline advances every frame; the other only when it needs a frame.
+    LevelMeterTimeline everyFrame { 250, [this] { return value; } };
+    everyFrame.cornerRadius = 0.0f;
+
+    for (auto* tl : { &timeline, &everyFrame })
+        tl->setArea ({ 0, 0, 400, 108 }, { -96.0f, 12.0f });
+
+    value = -30.0f;
+    auto t = framesAt60Hz (1000.0, 150, [&] (double ms) { timeline.advanceAt (ms); everyFrame.advanceAt (ms); });
+
+    // Three seconds without a change, then a new value for a few frames.
+    int skipped = 0;
+    t = framesAt60Hz (t, 180, [&] (double ms)
+    {
+        if (timeline.needsFrameAt (ms))
+            timeline.advanceAt (ms);
+        else
+            ++skipped;
+
+        everyFrame.advanceAt (ms);
+    });
+    EXPECT_EQ (skipped, 180);
+
+    value = -6.0f;
+    framesAt60Hz (t, 5, [&] (double ms)
+    {
+        EXPECT_TRUE (timeline.needsFrameAt (ms));
+        timeline.advanceAt (ms);
+        everyFrame.advanceAt (ms);
+    });
+
+    // The same line across the area (the held stretch may have fewer points on it).
+    const auto held = polylinePoints (timeline.path), drawn = polylinePoints (everyFrame.path);
+    for (int x = 0; x <= 400; ++x)
+        ASSERT_NEAR (curveYAt (held, (float) x), curveYAt (drawn, (float) x), 1.0e-3f) << "x " << x;
+}

@@ -1,0 +1,79 @@
+// Meters and faders ask for a frame only when what they show changes: a still window draws
+// nothing, a new level is drawn within one frame period.
+#include "controls/level/LevelFader.h"
+#include "controls/meter/MeterEditor.h"
+#include "tests/controls/gl/ControlsGlFixture.h"
+#include "tests/controls/meter/FakeMeterSource.h"
+
+using namespace controls_test;
+using meter_test::FakeMeterSource;
+
+namespace
+{
+class FramesOnChangeOnGl : public ControlsGlFixture
+{
+};
+} // namespace
+
+TEST_F (FramesOnChangeOnGl, MetersAndFadersDrawOnlyNewValues)
+{
+    openWindow (360, 180);
+    manager->drawOnlyChanges = true;
+    FakeMeterSource source (1);
+    source.set (0, -40.0f, -40.0f, -30.0f, -30.0f);
+    mtr::MeterEditor meter (*manager, &source);
+    meter.updateTimer->stopTimer();  // the test moves the meter itself
+    meter.backgroundColour = juce::Colour (0xff2d2d2d);
+    meter.setBounds (10, 10, 20, 146);
+    top->addAndMakeVisible (meter);
+    meter.update();  // makes the bar
+    meter.update();  // gives it the values
+
+    cmn::HorzLevelFader fader (*manager, top.get(), "INP", juce::Colour (0xff3e82a6));
+    fader.setBounds (40, 60, 300, 30);
+    top->addAndMakeVisible (fader);
+    cmn::LevelMeasurer::Ptr measurer = new cmn::LevelMeasurer();
+    fader.setLevelMeasurer (measurer);
+    fader.updateTimer->stopTimer();  // the test moves the bars itself
+    juce::AudioBuffer<float> block (1, 32);
+    block.clear();
+    measurer->process (block, 32);
+    fader.updateTimer->timerCallback();
+    ASSERT_GT (fader.bars.size(), 0);
+    auto& bar = *fader.bars[0];
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        bool drawn;
+    };
+
+    const Case cases[] = {
+        { "the meter read again with the same values", [&] { meter.update(); }, false },
+        { "a new meter level", [&] { source.set (0, -20.0f, -20.0f, -10.0f, -1.0f); meter.update(); }, true },
+        { "the same fader level again", [&] { bar.barLevel = bar.barLevel.load(); }, false },
+        { "a new fader level", [&] { bar.barLevel = 0.5f; }, true },
+        { "the clip lamp", [&] { bar.clipLevel = 1.0f; }, true },
+        { "a meter range that moves the bands", [&] { meter.rangeBottom = -60.0f; }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.drawn)
+            EXPECT_TRUE (drawsWithinOneFramePeriod (c.change));
+        else
+            EXPECT_TRUE (drawsNothingFor (c.change));
+    }
+
+    // What the last frame shows: the meter's over lamp at -1 dB and the fader's clip lamp.
+    const auto m = top->getLocalArea (meter.bars[0], meter.bars[0]->getLocalBounds());
+    const auto f = top->getLocalArea (&bar, bar.getLocalBounds());
+    const auto image = grabWhen ([&] (const juce::Image& i)
+    {
+        return argb (i, { m.getCentreX(), m.getY() + 1 }) == 0xffff0000u && argb (i, { f.getRight() - 2, f.getCentreY() }) == 0xffff0000u;
+    });
+    EXPECT_EQ (argb (image, { m.getCentreX(), m.getY() + 1 }), 0xffff0000u) << "meter over lamp";
+    EXPECT_EQ (argb (image, { f.getRight() - 2, f.getCentreY() }), 0xffff0000u) << "fader clip lamp";
+}
