@@ -1172,7 +1172,7 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     RunningApp app;
     const auto window = start(app, jack.getSampleRate(), state);
     ASSERT_NE(window, 0u);
-    ASSERT_FALSE(jack.waitForNewPort("JUCEJack.*:in_1$", portsBefore, startTimeoutMs).isEmpty());
+    ASSERT_FALSE(jack.waitForNewPort("^OV Sorvane.*:in_1$", portsBefore, startTimeoutMs).isEmpty());
 
     // The question opens with the name field, which takes the typed name; "Ok" closes it (a
     // click that passes unseen on the busy application is made again, as a user would).
