@@ -287,6 +287,44 @@ TEST_F(Overlay, PopupStaysWhileThePointerIsInsideItOrAButtonIsHeld)
     EXPECT_FALSE(overlay->getBandLayer(0).isVisible());
 }
 
+TEST_F(Overlay, HandleDragFollowsThePointerWhileTheHoverTestRuns)
+{
+    // Band 0 (its starting type) from 20 Hz to 3 kHz along its own line, a hover tick after every
+    // step of the drag, past band 1's handle; its pop-up already open when the drag begins, or
+    // opened by a tick that misses the held button.
+    for (const bool openBefore : { true, false })
+        for (const bool held : { true, false })
+        {
+            SCOPED_TRACE(juce::String(openBefore ? "pop-up open before the press, " : "no pop-up before the press, ")
+                         + (held ? "the hover test sees the held button" : "the hover test misses the held button"));
+            model.setBand(0, "freq", 20.0f);
+            hover({ -100.0f, -100.0f });
+            const auto from = handleCentre(0);
+            if (openBefore)
+            {
+                hover(from);
+                ASSERT_NE(overlay->getPopup(), nullptr);
+            }
+
+            const auto to = juce::Point<float>(at(3000.0f, 0.0f, 12.0f).x, from.y);
+            constexpr int steps = 40;
+            mouse.move(from);
+            mouse.send(from, Mouse::left());
+            for (int i = 1; i <= steps; ++i)
+            {
+                const auto p = from + (to - from) * ((float) i / (float) steps);
+                mouse.send(p, Mouse::left());
+                hover(p, held);
+                ASSERT_NEAR(handleCentre(0).x, p.x, 1.5f) << "step " << i;
+            }
+            mouse.send(to, {});
+            settle();
+            EXPECT_NEAR(plain(0, "freq"), 3000.0f, 60.0f);
+            EXPECT_FALSE(handle(0).dragging);
+            EXPECT_EQ(overlay->getPopup() != nullptr, openBefore || ! held);
+        }
+}
+
 TEST_F(Overlay, MaximumDbReplacesEveryHandle)
 {
     model.setBand(1, "gain", 6.0f);
