@@ -8,12 +8,13 @@
 using namespace controls_test;
 using meter_test::FakeMeterSource;
 
-namespace
+namespace frames_on_change_test
 {
 class FramesOnChangeOnGl : public ControlsGlFixture
 {
 };
-} // namespace
+} // namespace frames_on_change_test
+using namespace frames_on_change_test;
 
 TEST_F (FramesOnChangeOnGl, MetersAndFadersDrawOnlyNewValues)
 {

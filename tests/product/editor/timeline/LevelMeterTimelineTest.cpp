@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace
+namespace level_meter_timeline_test
 {
 using cmn::LevelMeterTimeline;
 using sorvane_test::polylinePoints;
@@ -198,7 +198,8 @@ TEST_F (TimelineFixture, AdvanceRoundsTheCornersOfTheNewPath)
     const auto expected = plain.path.createPathWithRoundedCorners (10.0f);
     EXPECT_EQ (sorvane_test::describePath (timeline.path), sorvane_test::describePath (expected));
 }
-} // namespace
+} // namespace level_meter_timeline_test
+using namespace level_meter_timeline_test;
 
 // y of an x-ordered polyline at x (the first segment over it); NaN where it has none.
 static float curveYAt (const juce::Array<juce::Point<float>>& p, float x)
