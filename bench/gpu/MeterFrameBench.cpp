@@ -100,6 +100,10 @@ struct TimedManager : Render3DManager
 {
     using Render3DManager::Render3DManager;
 
+    // The context is closed before this part of the object goes: the render thread may call
+    // into the renderer without a lock until then.
+    ~TimedManager() override { openGLContext.detach(); }
+
     void renderOpenGL() override
     {
         const auto start = threadCpuNs();

@@ -114,6 +114,10 @@ struct ProbeManager : Render3DManager
 {
     using Render3DManager::Render3DManager;
 
+    // The render thread asks whether a frame is needed without holding any lock, so the context
+    // is closed while this part of the object, with its override, is still whole.
+    ~ProbeManager() override { openGLContext.detach(); }
+
     void newOpenGLContextCreated() override
     {
         createdWithGraphicsContext = openGLContext.nanoVGContext != nullptr;
