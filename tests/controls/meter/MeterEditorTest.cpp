@@ -39,12 +39,19 @@ protected:
             auto hitEditor = makeEditor (pair.hit);
             auto cleanEditor = makeEditor (pair.clean);
             int firstNonFiniteStep = -1;
+            bool hitShowed = false;   // the bad value reached the hit meter's bars at all
 
             for (int i = 0; i < Pair::steps; ++i)
             {
                 pair.step (i == 0 ? &bad.value : nullptr);
                 hitEditor->update();   // the first update makes the bars, the others fill them
                 hitEditor->update();
+                cleanEditor->update();
+                cleanEditor->update();
+
+                for (int c = 0; c < juce::jmin (hitEditor->bars.size(), cleanEditor->bars.size()); ++c)
+                    if (std::abs (hitEditor->bars[c]->getValues().peak - cleanEditor->bars[c]->getValues().peak) > 1.0e-3f)
+                        hitShowed = true;
 
                 for (auto* bar : hitEditor->bars)
                 {
@@ -57,8 +64,12 @@ protected:
             }
 
             EXPECT_EQ (firstNonFiniteStep, -1);
-            cleanEditor->update();
-            cleanEditor->update();
+            // A level meter's block search may pass a NaN sample over and show the block's other
+            // samples; every other bad value must show before it falls back.
+            if (! (Pair::mayPassNaNOver && std::isnan (bad.value)))
+            {
+                EXPECT_TRUE (hitShowed) << "the value that is not a number never reached the bars";
+            }
             ASSERT_EQ (hitEditor->bars.size(), 2);
             ASSERT_EQ (cleanEditor->bars.size(), 2);
 
@@ -82,6 +93,7 @@ protected:
 struct LevelMeterPair
 {
     static constexpr int steps = 180;
+    static constexpr bool mayPassNaNOver = true;
     mtr::MeterProcessor<float> hit, clean;
 
     LevelMeterPair()
@@ -116,6 +128,7 @@ struct LevelMeterPair
 struct GainReductionPair
 {
     static constexpr int steps = 1000;
+    static constexpr bool mayPassNaNOver = false;
     mtr::GrMeterProcessor hit, clean;
 
     GainReductionPair()
