@@ -7,6 +7,7 @@
 #include <string>
 
 void installIgnoringXErrorHandler();
+void pinGraphicsDriverLibraries();
 
 namespace
 {
@@ -33,6 +34,7 @@ void useAllocatedDisplay()
 int main(int argc, char** argv)
 {
     useAllocatedDisplay();
+    pinGraphicsDriverLibraries();
     ::testing::InitGoogleTest(&argc, argv);
     installIgnoringXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
