@@ -112,6 +112,15 @@ void expectSane(TestProcessor& p, int iteration)
     ASSERT_TRUE(std::isfinite(p.controlPanelX) && std::isfinite(p.controlPanelY)) << "iteration " << iteration;
 }
 
+// The documents are read on one thread, so the thread checker has nothing to find here; the
+// test is in its build only because its neighbours in this binary are. There a tenth of the
+// documents keeps it inside its time limit on a small machine; every other build reads them all.
+#if defined(__SANITIZE_THREAD__)
+constexpr int documentCount = 300;
+#else
+constexpr int documentCount = 3000;
+#endif
+
 TEST(StateFuzz, MutatedDocumentsNeverCrashOrLeakNonFiniteValues)
 {
     const auto seed = seedDocument();
@@ -120,7 +129,7 @@ TEST(StateFuzz, MutatedDocumentsNeverCrashOrLeakNonFiniteValues)
     p.prepareToPlay(1000.0, 32);
     juce::MidiBuffer midi;
 
-    for (int iteration = 0; iteration < 3000; ++iteration)
+    for (int iteration = 0; iteration < documentCount; ++iteration)
     {
         const auto kind = rng.nextInt(3);
         auto document = kind == 0 ? replaceValue(seed, rng) : kind == 1 ? mutateBytes(seed, rng) : mutateStructure(seed, rng);
