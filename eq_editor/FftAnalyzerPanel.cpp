@@ -3,6 +3,9 @@
 #include "engine/threads/WorkerStop.h"
 #include "gpu/render/NanoVGPathConverter.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace peq
 {
 namespace
@@ -129,15 +132,37 @@ juce::uint8 FftAnalyzerPanel::conflictBarAlpha(float value, float scale)
     return (juce::uint8) juce::jmin(255, juce::roundToInt(juce::jmin(value * scale, 0.75f) * 255.0f));
 }
 
-bool FftAnalyzerPanel::spectrumChanged(AnalyzerChannel<float>& channel, bool shown, const Drawn& drawn)
+bool FftAnalyzerPanel::spectrumChanged(AnalyzerChannel<float>& channel, bool shown, const Drawn& drawn, float hiddenDb)
 {
     if (shown != drawn.shown)
         return true;
     if (! shown || ! channel.newData.load())
         return false;
-    // New values that equal the drawn ones (a silent input) give the same curve.
+    // New values that equal the drawn ones (a silent input) give the same curve, and so do
+    // curves wholly out of sight (a spectrum still falling towards silence below the display).
     const juce::ScopedLock sl(channel.resultLock);
-    return channel.displayCurve != drawn.curve;
+    if (channel.displayCurve == drawn.curve)
+        return false;
+    const auto hidden = [hiddenDb](const std::vector<float>& curve) {
+        return ! curve.empty() && std::all_of(curve.begin(), curve.end(), [hiddenDb](float v) { return v < hiddenDb; });
+    };
+    return ! (hidden(channel.displayCurve) && hidden(drawn.curve));
+}
+
+float FftAnalyzerPanel::hiddenBelowDb() const
+{
+    const float h = publishedHeight.load(), top = publishedTop.load(), bottom = publishedBottom.load();
+    const float innerHeight = h - top - bottom;
+    const float range = levelTop.load() - levelBottom.load();
+    if (! (innerHeight > 0.0f && range > 0.0f))
+        return -std::numeric_limits<float>::infinity();
+
+    // The layer's bottom edge is the level map's bottom extended over the bottom inset; a curve
+    // is out of sight once its outline's stroke and anti-aliased fringe lie below that edge.
+    const float pixelsPerDb = innerHeight / range;
+    const float bottomEdgeDb = levelBottom.load() - bottom / pixelsPerDb;
+    const float marginPixels = 0.1f * style.getBaseSize() + 2.0f;
+    return bottomEdgeDb - marginPixels / pixelsPerDb;
 }
 
 bool FftAnalyzerPanel::needsFrame()
@@ -146,9 +171,10 @@ bool FftAnalyzerPanel::needsFrame()
         return true;
 
     auto& analyser = controller.processor->inOutAnalyzer;
-    if (spectrumChanged(analyser.inputChannel, analyser.inEnabled.load(), inDrawn)
-        || spectrumChanged(analyser.outputChannel, analyser.outEnabled.load(), outDrawn)
-        || spectrumChanged(analyser.sideChannel, analyser.sideEnabled.load(), sideDrawn))
+    const auto hiddenDb = hiddenBelowDb();
+    if (spectrumChanged(analyser.inputChannel, analyser.inEnabled.load(), inDrawn, hiddenDb)
+        || spectrumChanged(analyser.outputChannel, analyser.outEnabled.load(), outDrawn, hiddenDb)
+        || spectrumChanged(analyser.sideChannel, analyser.sideEnabled.load(), sideDrawn, hiddenDb))
         return true;
 
     auto& conflict = controller.processor->conflictAnalyzer;

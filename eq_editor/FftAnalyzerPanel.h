@@ -33,6 +33,9 @@ public:
     // Render thread: whether the two draw calls would now draw anything else than they drew
     // last: a spectrum switched on or off or with other values, or new conflict bars.
     bool needsFrame();
+    // The level below which a whole spectrum, outline and fill, lies under the layer's bottom
+    // edge, out of sight: spectra wholly below it need no frame of their own.
+    float hiddenBelowDb() const;
     void drawAnalyzerCurves(NVGcontext* context);
     void drawSpectrumPath(VectorCanvas& canvas);
     void drawAnalyzerCurves(VectorCanvas& canvas);
@@ -65,7 +68,9 @@ private:
     bool anyBandActive() const;
     void drawSpectrum(VectorCanvas& canvas, AnalyzerChannel<float>& channel, juce::Path& path, Drawn& drawn, float w,
                       float h, float topDb, float bottomDb, juce::Colour colour, bool outline);
-    static bool spectrumChanged(AnalyzerChannel<float>& channel, bool shown, const Drawn& drawn);
+    // Whether the channel's curve would draw other pixels than the drawn one: curves that lie
+    // wholly below hiddenDb (under the layer's bottom edge, clipped away) all look the same.
+    static bool spectrumChanged(AnalyzerChannel<float>& channel, bool shown, const Drawn& drawn, float hiddenDb);
 
     ProEqController<float>& controller;
     UIBase& style;

@@ -78,7 +78,8 @@ OverlayPanel::OverlayPanel(ProEqController<float>& c, UIBase& s) : controller(c)
 
     selection.addChangeListener(this);
     hoverTimer = std::make_unique<CheckMousePosTimer>(*this);
-    hoverTimer->startTimer(100);
+    addMouseListener(hoverTimer.get(), true);
+    hoverTimer->startTimer(CheckMousePosTimer::intervalMs);
 }
 
 OverlayPanel::~OverlayPanel()
@@ -93,6 +94,7 @@ OverlayPanel::~OverlayPanel()
         for (auto* name : focusedNames)
             params.removeParameterListener(bandParameterID(name, band), this);
     }
+    removeMouseListener(hoverTimer.get());
     hoverTimer.reset();
     deletePopup();
     cancelPendingUpdate();
@@ -458,6 +460,9 @@ void OverlayPanel::checkMousePosition()
     if (! getLocalBounds().contains(p))
     {
         setHighlightedBand(-1);
+        // Nothing to follow until the pointer is back over the panel.
+        if (hoverTimer != nullptr)
+            hoverTimer->stopTimer();
         return;
     }
     if (popup != nullptr)

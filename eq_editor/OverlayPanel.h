@@ -39,11 +39,28 @@ public:
         bool buttonHeld = false;
     };
 
-    class CheckMousePosTimer : public juce::Timer
+    // Runs the hover test while the pointer is over the panel. The test stops it once the
+    // pointer has left; the pointer coming back over the panel or any of its children starts
+    // it again at once.
+    class CheckMousePosTimer : public juce::Timer,
+                               public juce::MouseListener
     {
     public:
+        static constexpr int intervalMs = 100;
+
         explicit CheckMousePosTimer(OverlayPanel& o) : owner(o) {}
         void timerCallback() override { owner.checkMousePosition(); }
+
+        void mouseEnter(const juce::MouseEvent&) override { wake(); }
+        void mouseMove(const juce::MouseEvent&) override { wake(); }
+        void mouseDrag(const juce::MouseEvent&) override { wake(); }
+        void mouseUp(const juce::MouseEvent&) override { wake(); }
+
+        void wake()
+        {
+            if (! isTimerRunning())
+                startTimer(intervalMs);
+        }
 
     private:
         OverlayPanel& owner;

@@ -59,7 +59,7 @@ LevelFader::~LevelFader()
 
 void LevelFader::setLevelMeasurer (LevelMeasurer::Ptr newMeasurer)
 {
-    updateTimer->stopTimer();
+    updateTimer->stop();
     timerRunning = false;
 
     if (measurer != nullptr)
@@ -71,7 +71,7 @@ void LevelFader::setLevelMeasurer (LevelMeasurer::Ptr newMeasurer)
     if (measurer != nullptr)
     {
         measurer->addClient (this);
-        updateTimer->startTimer (UpdateTimer::intervalMs);
+        updateTimer->start();
         timerRunning = true;
     }
     else
@@ -82,7 +82,36 @@ void LevelFader::setLevelMeasurer (LevelMeasurer::Ptr newMeasurer)
     resized();
 }
 
-void LevelFader::updateBars()
+namespace
+{
+// The clip lamp is lit above this.
+constexpr float clipLampOn = 0.5f;
+// A held level above this lights the lamp.
+constexpr float clipLevelHeld = 0.98f;
+} // namespace
+
+bool LevelFader::hasVisibleLevels()
+{
+    const juce::SpinLock::ScopedLockType sl (spinLock);
+    const auto wanted = juce::jmax (0, juce::jmin (maxBars, channelCount));
+
+    if (wanted != restingBarCount.load())
+        return true;
+
+    const auto w = restingBarWidth.load();
+
+    for (int k = 0; k < wanted; ++k)
+    {
+        const auto h = dbToValue (heldDb[k]);
+
+        if (LevelBar::litWidth (h, w) > 0.0f || h > clipLevelHeld)
+            return true;
+    }
+
+    return false;
+}
+
+bool LevelFader::updateBars()
 {
     const auto wanted = juce::jmin (maxBars, getChannelCount());
     const auto before = bars.size();
@@ -118,12 +147,32 @@ void LevelFader::updateBars()
         else
             f = 0.0f;
 
-        bar.clipLevel = h > 0.98f ? 1.0f : bar.clipLevel.load() * 0.97f;
+        bar.clipLevel = h > clipLevelHeld ? 1.0f : bar.clipLevel.load() * 0.97f;
         bar.barLevel = f;
     }
 
     if (bars.size() != before)
+    {
         resized();
+        return true;
+    }
+
+    // At rest the bars draw nothing lit and no lamp, and only a level the watcher would see
+    // can change that: a lower one leaves the bar unlit, however it decays.
+    auto width = 0.0f;
+
+    for (auto* bar : bars)
+    {
+        const auto w = (float) bar->getWidth();
+        width = juce::jmax (width, w);
+
+        if (LevelBar::litWidth (bar->barLevel.load(), w) > 0.0f || bar->clipLevel.load() > clipLampOn)
+            return true;
+    }
+
+    restingBarCount = bars.size();
+    restingBarWidth = width;
+    return false;
 }
 
 juce::Rectangle<float> LevelFader::getFaderArea()
@@ -133,6 +182,10 @@ juce::Rectangle<float> LevelFader::getFaderArea()
 
 void LevelFader::resized()
 {
+    // Wider bars may light what narrower ones left dark: the bars are looked at again.
+    if (updateTimer != nullptr && updateTimer->isResting())
+        updateTimer->start();
+
     const auto area = getFaderArea();
     slider->setBounds (juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
                        juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()));

@@ -22,7 +22,9 @@ namespace cmn
     fader value the measured level would have as a gain.
 
     The fader registers its own record with the measurer and polls it every 40 ms on the
-    message thread; the bars are drawn on the GPU render thread, their bevel is painted. */
+    message thread; the bars are drawn on the GPU render thread, their bevel is painted. The
+    poll rests while the bars show nothing and nothing visible is measured, and is woken when
+    a level arrives that would show (see juce::DisplayPoll). */
 class LevelFader : public juce::Component,
                    public LevelMeasurer::Client,
                    public juce::Renderer3D
@@ -72,8 +74,18 @@ public:
     std::unique_ptr<UpdateTimer> updateTimer;
     juce::OwnedArray<LevelBar> bars;
 
+    /** Render thread, while the poll rests: whether the record holds a level that a tick
+        would show, or another channel count. */
+    bool hasVisibleLevels();
+
 private:
-    void updateBars();
+    /** One tick: takes the held levels into the bars; returns false when the bars are at
+        rest (nothing lit, the clip lamp off). */
+    bool updateBars();
+
+    /** What the watcher compares with while the poll rests (set when it comes to rest). */
+    std::atomic<int> restingBarCount { 0 };
+    std::atomic<float> restingBarWidth { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelFader)
 };
@@ -132,12 +144,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
 };
 
-/** Moves the bars every 40 ms. */
-class LevelFader::UpdateTimer : public juce::Timer
+/** Moves the bars every 40 ms while they can move. */
+class LevelFader::UpdateTimer : public juce::DisplayPoll
 {
 public:
-    explicit UpdateTimer (LevelFader& f) : owner (f) {}
-    void timerCallback() override { owner.updateBars(); }
+    explicit UpdateTimer (LevelFader& f) : juce::DisplayPoll (*f.renderManager, intervalMs), owner (f)
+    {
+        tick = [this] { return owner.updateBars(); };
+        hasNewValues = [this] { return owner.hasVisibleLevels(); };
+    }
 
     static constexpr int intervalMs = 40;
 

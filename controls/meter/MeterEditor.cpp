@@ -28,7 +28,7 @@ MeterEditor::MeterEditor (juce::Render3DManager& manager, IMeterProcessor* meter
     fillSnapshot (stateCopy, source != nullptr && source->isGainReduction ? 0.0f : floorDb);
 
     updateTimer = std::make_unique<UpdateTimer> (*this);
-    updateTimer->startTimer (UpdateTimer::intervalMs);
+    updateTimer->start();
 }
 
 MeterEditor::~MeterEditor()
@@ -48,13 +48,43 @@ void MeterEditor::paint (juce::Graphics& g)
         g.fillAll (backgroundColour);
 }
 
-void MeterEditor::update()
+namespace
+{
+// Whether the values the bars show differ between two snapshots, for the first n channels.
+bool shownValuesDiffer (const MeterSnapshot& a, const MeterSnapshot& b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (a.rms[i] != b.rms[i] || a.rmsHold[i] != b.rmsHold[i] || a.peak[i] != b.peak[i] || a.peakHold[i] != b.peakHold[i])
+            return true;
+
+    return false;
+}
+} // namespace
+
+bool MeterEditor::sourceHasNewValues()
 {
     if (source == nullptr)
-        return;
+        return false;
+
+    const auto n = juce::jlimit (0, MeterSnapshot::maxChannels, source->getNumChannels());
+
+    if (n != bars.size())
+        return true;
+
+    // A source that writes nothing leaves the values it is given, as in update.
+    watchedState = stateCopy;
+    source->readState (watchedState);
+    return shownValuesDiffer (watchedState, stateCopy, n);
+}
+
+bool MeterEditor::update()
+{
+    if (source == nullptr)
+        return false;
 
     // The snapshot holds six entries per list; a source with more channels shows its first six.
     const auto n = juce::jlimit (0, MeterSnapshot::maxChannels, source->getNumChannels());
+    const auto before = stateCopy;
     source->readState (stateCopy);
     const bool gainReduction = source->isGainReduction;
 
@@ -75,7 +105,7 @@ void MeterEditor::update()
             overallValue = bar.isGainReduction ? juce::jmin (overallValue, v.peak) : juce::jmax (overallValue, v.peak);
         }
 
-        return;
+        return shownValuesDiffer (before, stateCopy, n);
     }
 
     bars.clear (true);
@@ -87,6 +117,7 @@ void MeterEditor::update()
     }
 
     resized();
+    return true;
 }
 
 void MeterEditor::resized()

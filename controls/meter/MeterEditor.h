@@ -14,8 +14,9 @@ namespace mtr
 
 /** Shows one meter source as one vertical bar per channel (at most MeterSnapshot::maxChannels):
     level bars with peak and loudness bands, hold markers and an over indicator, or
-    gain-reduction bars that hang from the top. A 33 ms timer pulls the source's values on the
-    message thread; the bars draw them on the GPU render thread. */
+    gain-reduction bars that hang from the top. A 33 ms poll pulls the source's values on the
+    message thread; the bars draw them on the GPU render thread. The poll rests while the
+    source's values stay the same and is woken when they change (see juce::DisplayPoll). */
 class MeterEditor : public juce::Component
 {
 public:
@@ -30,8 +31,13 @@ public:
     void resized() override;
 
     /** Pulls the source's values into the bars, or rebuilds the bars when its channel count
-        changed. Called by the timer. */
-    void update();
+        changed. Called by the poll. Returns whether anything changed: false once the source's
+        values are the same as at the last update. */
+    bool update();
+
+    /** Render thread, while the poll rests: whether the source's channel count or values
+        differ from what the last update took. */
+    bool sourceHasNewValues();
 
     /** The colour under the bars: the background colour, or black when that is transparent. */
     juce::Colour getBaseColour() const;
@@ -47,6 +53,8 @@ public:
     /** Highest peak of a level source, deepest reduction of a gain-reduction source (dB). */
     float overallValue = -120.0f;
     MeterSnapshot stateCopy;
+    /** The source's state as the render thread last read it while the poll rested. */
+    MeterSnapshot watchedState;
     juce::OwnedArray<LevelBar> bars;
     std::atomic<float> rangeTop { 0.0f };
     std::atomic<float> rangeBottom { -72.0f };
@@ -126,11 +134,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
 };
 
-class MeterEditor::UpdateTimer : public juce::Timer
+class MeterEditor::UpdateTimer : public juce::DisplayPoll
 {
 public:
-    explicit UpdateTimer (MeterEditor& e) : owner (e) {}
-    void timerCallback() override { owner.update(); }
+    explicit UpdateTimer (MeterEditor& e) : juce::DisplayPoll (e.renderManager, intervalMs), owner (e)
+    {
+        tick = [this] { return owner.update(); };
+        hasNewValues = [this] { return owner.sourceHasNewValues(); };
+    }
 
     static constexpr int intervalMs = 33;
 

@@ -329,9 +329,32 @@ void Render3DManager::renderOpenGL()
     ++framesDrawn;
 }
 
+void Render3DManager::addDisplayPoll (DisplayPoll* poll)
+{
+    const ScopedLock sl (pollLock);
+    polls.addIfNotAlreadyThere (poll);
+}
+
+void Render3DManager::removeDisplayPoll (DisplayPoll* poll)
+{
+    const ScopedLock sl (pollLock);
+    polls.removeAllInstancesOf (poll);
+}
+
+void Render3DManager::wakeDisplayPolls()
+{
+    const ScopedLock sl (pollLock);
+
+    for (auto* poll : polls)
+        poll->wakeIfNew();
+}
+
 bool Render3DManager::needsOpenGLFrame()
 {
     ++framesConsidered;
+
+    // Before the components are asked: a poll woken now brings its values within this period.
+    wakeDisplayPolls();
 
     const ScopedLock entriesLock (entries.getLock());
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "gpu/render/DisplayPoll.h"
 #include "gpu/render/NanoVGGraphicsContext.h"
 #include "gpu/render/Renderer3D.h"
 
@@ -21,7 +22,8 @@ namespace juce
 
     The context polls at the frame rate and skips a pass (nothing made current, drawn or
     swapped) unless a component asked for a repaint, a job is queued, or needsOpenGLFrame says
-    a showing component has something new to draw (Renderer3D::needsRender3D).
+    a showing component has something new to draw (Renderer3D::needsRender3D). The same check
+    wakes the resting display polls (DisplayPoll) whose sources have new values.
 */
 class Render3DManager : public ComponentListener,
                         public OpenGLRenderer
@@ -52,6 +54,14 @@ public:
     uint64 getNumFramesDrawn() const noexcept { return framesDrawn.load(); }
     // Times the paced render loop asked whether to draw: one for each frame period it ran.
     uint64 getNumFramesConsidered() const noexcept { return framesConsidered.load(); }
+
+    // The polls the render thread watches while they rest; a poll adds and removes itself.
+    void addDisplayPoll (DisplayPoll*);
+    void removeDisplayPoll (DisplayPoll*);
+    CriticalSection& getDisplayPollLock() noexcept { return pollLock; }
+
+    // Render thread (also called by needsOpenGLFrame): wakes every resting poll with news.
+    void wakeDisplayPolls();
 
     // How long unregistering waits at most for a pass that may still be using the component.
     static constexpr int passWaitTimeoutMs = 5000;
@@ -96,6 +106,8 @@ private:
     Rectangle<int> viewport;
     Component& topComponent;
     CriticalSection visibilityLock;
+    CriticalSection pollLock;
+    Array<DisplayPoll*> polls;   // guarded by pollLock
     Array<Entry, CriticalSection> entries;
     Colour clearColour { Colours::darkgrey };
 

@@ -403,3 +403,57 @@ TEST_F (FaderTest, DraggingSnapsToTenthsOfADecibel)
         EXPECT_FALSE (std::abs (db) > 0.0f && std::abs (db) < 0.15f) << "next to 0 dB";
     }
 }
+
+TEST_F (FaderTest, PollRestsWhileTheBarsAreDarkAndAVisibleLevelWakesIt)
+{
+    attach();
+    auto& poll = *fader->updateTimer;
+    const auto tickToRest = [&]
+    {
+        for (int i = 0; i < 1000 && poll.isTimerRunning(); ++i)
+            tick();
+    };
+
+    // Silence lights nothing on a bar this narrow (-96 dB is 0.6 % of its width, under a pixel).
+    measure (2, 0.0f);
+    tickToRest();
+    ASSERT_EQ (fader->bars.size(), 2);
+    ASSERT_LT (fader->bars[0]->getWidth(), 160);
+    EXPECT_TRUE (poll.isResting());
+    EXPECT_FALSE (poll.isTimerRunning());
+
+    measure (2, 0.0f);
+    EXPECT_FALSE (fader->hasVisibleLevels()) << "more silence";
+    poll.wakeIfNew();
+    sorvane_test::flushMessages();
+    EXPECT_FALSE (poll.isTimerRunning());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        int bars;
+    };
+    const Case cases[] = {
+        { "a block at -40 dB", [&] { measure (2, 0.01f); }, 2 },
+        { "a block over the clip level", [&] { measure (2, 2.0f); }, 2 },
+        { "a silent block on one channel", [&] { measure (1, 0.0f); }, 1 },
+        { "a wider fader", [&] { fader->setBounds (0, 0, 400, 30); }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto lit = fader->bars[0]->barLevel.load();
+        c.change();
+        poll.wakeIfNew();
+        sorvane_test::flushMessages();
+        EXPECT_TRUE (poll.isTimerRunning()) << "woken";
+        EXPECT_EQ (fader->bars.size(), c.bars);
+        if (c.bars == 2)
+            EXPECT_GT (fader->bars[0]->barLevel.load(), lit) << "the woken poll took the level at once";
+
+        tickToRest();
+        EXPECT_TRUE (poll.isResting());
+    }
+}

@@ -78,3 +78,44 @@ TEST_F (FramesOnChangeOnGl, MetersAndFadersDrawOnlyNewValues)
     EXPECT_EQ (argb (image, { m.getCentreX(), m.getY() + 1 }), 0xffff0000u) << "meter over lamp";
     EXPECT_EQ (argb (image, { f.getRight() - 2, f.getCentreY() }), 0xffff0000u) << "fader clip lamp";
 }
+
+TEST_F (FramesOnChangeOnGl, RestingMetersAndFadersStopPollingAndComeBackWithinAFramePeriod)
+{
+    openWindow (360, 180);
+    manager->drawOnlyChanges = true;
+    FakeMeterSource source (1);
+    source.set (0, -40.0f, -40.0f, -30.0f, -30.0f);
+    mtr::MeterEditor meter (*manager, &source);
+    meter.backgroundColour = juce::Colour (0xff2d2d2d);
+    meter.setBounds (10, 10, 20, 146);
+    top->addAndMakeVisible (meter);
+
+    cmn::HorzLevelFader fader (*manager, top.get(), "INP", juce::Colour (0xff3e82a6));
+    fader.setBounds (40, 60, 200, 30);
+    top->addAndMakeVisible (fader);
+    cmn::LevelMeasurer::Ptr measurer = new cmn::LevelMeasurer();
+    fader.setLevelMeasurer (measurer);
+    juce::AudioBuffer<float> block (1, 32);
+    block.clear();
+    measurer->process (block, 32);
+
+    // Both come to rest on their own timers and stop them: nothing wakes them while the
+    // render loop keeps asking and nothing changes.
+    ASSERT_TRUE (gputest::pumpUntil ([&] { return meter.updateTimer->isResting() && fader.updateTimer->isResting(); }));
+    EXPECT_TRUE (drawsNothingFor ([] {}));
+    EXPECT_FALSE (meter.updateTimer->isTimerRunning());
+    EXPECT_FALSE (fader.updateTimer->isTimerRunning());
+    ASSERT_EQ (meter.bars.size(), 1);
+    ASSERT_EQ (fader.bars.size(), 1);
+
+    // A source that changes off the message thread (a meter thread, the audio thread) is seen
+    // by the render loop, which wakes the poll; the new values are drawn within a frame period.
+    EXPECT_TRUE (drawsWithinOneFramePeriod ([&] { source.set (0, -20.0f, -20.0f, -10.0f, -1.0f); }));
+    EXPECT_EQ (meter.bars[0]->getValues().peakHold, -1.0f);
+
+    juce::AudioBuffer<float> loud (1, 32);
+    loud.clear();
+    loud.setSample (0, 3, 0.5f);
+    EXPECT_TRUE (drawsWithinOneFramePeriod ([&] { measurer->process (loud, 32); }));
+    EXPECT_GT (fader.bars[0]->barLevel.load(), 0.5f);
+}

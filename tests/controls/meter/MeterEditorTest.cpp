@@ -4,6 +4,7 @@
 #include "engine/meters/GrMeterProcessor.h"
 #include "engine/meters/MeterProcessor.h"
 #include "tests/controls/meter/FakeMeterSource.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/NonFiniteValues.h"
 
 #include <cmath>
@@ -381,4 +382,78 @@ TEST_F (MeterEditorTest, NonFiniteValuesNeverStayInTheBars)
 {
     expectNonFiniteValuesFallBack<LevelMeterPair> ("level meter");
     expectNonFiniteValuesFallBack<GainReductionPair> ("gain-reduction meter");
+}
+
+TEST_F (MeterEditorTest, PollRestsOnUnchangedValuesAndEveryNewValueWakesIt)
+{
+    FakeMeterSource source (2);
+    source.set (0, -30.0f, -30.0f, -20.0f, -10.0f);
+    MeterEditor editor (manager, &source);
+    auto& poll = *editor.updateTimer;
+
+    // The first tick makes the bars, the second gives them the values; the third would change
+    // nothing, so the second already stops the timer.
+    const auto tickToRest = [&]
+    {
+        for (int i = 0; i < 3 && poll.isTimerRunning(); ++i)
+            poll.timerCallback();
+    };
+    tickToRest();
+    ASSERT_EQ (editor.bars.size(), 2);
+    EXPECT_FALSE (poll.isTimerRunning());
+    EXPECT_TRUE (poll.isResting());
+
+    // The render thread's check finds nothing new: it stays asleep.
+    EXPECT_FALSE (editor.sourceHasNewValues());
+    poll.wakeIfNew();
+    sorvane_test::flushMessages();
+    EXPECT_FALSE (poll.isTimerRunning());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        int channel;
+        float peak;
+        int moreTicks;   // after the wake's own tick, before the values show
+    };
+    const Case cases[] = {
+        { "a new peak", [&] { source.set (1, -30.0f, -30.0f, -6.0f, -6.0f); }, 1, -6.0f, 0 },
+        { "a new loudness only", [&] { source.set (1, -12.0f, -30.0f, -6.0f, -6.0f); }, 1, -6.0f, 0 },
+        { "a falling hold", [&] { source.set (0, -30.0f, -30.0f, -20.0f, -11.0f); }, 0, -20.0f, 0 },
+        { "another channel count", [&] { source.channels = 3; source.set (2, -40.0f, -40.0f, -3.0f, -3.0f); }, 2, -3.0f, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.change();
+        EXPECT_TRUE (editor.sourceHasNewValues());
+        poll.wakeIfNew();
+        sorvane_test::flushMessages();
+        EXPECT_TRUE (poll.isTimerRunning()) << "woken";
+        EXPECT_FALSE (poll.isResting());
+
+        // The wake ticks at once; after a new channel count the next tick fills the new bars.
+        for (int i = 0; i < c.moreTicks; ++i)
+            poll.timerCallback();
+        ASSERT_GT (editor.bars.size(), c.channel);
+        EXPECT_EQ (editor.bars[c.channel]->getValues().peak, c.peak);
+
+        tickToRest();
+        EXPECT_TRUE (poll.isResting());
+    }
+}
+
+TEST_F (MeterEditorTest, PollStoppedFromOutsideNeverRests)
+{
+    FakeMeterSource source (1);
+    auto editor = makeEditor (source);
+    for (int i = 0; i < 4; ++i)
+        editor->updateTimer->timerCallback();
+    EXPECT_FALSE (editor->updateTimer->isResting());
+    source.set (0, -6.0f, -6.0f, -6.0f, -6.0f);
+    editor->updateTimer->wakeIfNew();
+    sorvane_test::flushMessages();
+    EXPECT_FALSE (editor->updateTimer->isTimerRunning()) << "the owner keeps ticking it itself";
 }

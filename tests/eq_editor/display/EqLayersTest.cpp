@@ -284,3 +284,49 @@ TEST_F(LayersFixture, AFrequencyChangeIsDrawnByTheNextPass)
     sums.runPass();
     EXPECT_NEAR(peakX(sums.copyFrontCurve(0)), expectedX, 2.0f);
 }
+
+TEST_F(LayersFixture, SpectraFallingOutOfSightBelowTheLayerNeedNoFrame)
+{
+    makePanel();
+    auto& layer = *panel->getAnalyzer();
+    analyser().inEnabled = true;
+    analyser().outEnabled = true;
+    analyser().sideEnabled = false;
+
+    // Out of sight: every point, with the outline's stroke and fringe, under the bottom edge.
+    const float hidden = layer.hiddenBelowDb();
+    setSpectrum(analyser().outputChannel, [hidden](int) { return hidden - 0.01f; });
+    RecordingCanvas canvas;
+    layer.drawSpectrumPath(canvas);
+    const auto lines = canvas.named("lineTo");
+    ASSERT_GE(lines.size(), 400u);
+    for (size_t k = 0; k < 400; ++k)
+        ASSERT_GE(lines[k].args[1], 257.0f + 0.1f * 14.0f + 2.0f - 1e-3f) << k;
+
+    struct Case
+    {
+        const char* label;
+        std::function<float(int)> next;
+        bool needsFrame;
+    };
+    const Case cases[] {
+        { "a silent spectrum still falling, wholly out of sight", [hidden](int k) { return hidden - 20.0f - (float) k; }, false },
+        { "the same values", [](int) { return -144.0f; }, false },
+        { "one point reaching the bottom edge", [hidden](int k) { return k == 200 ? hidden + 0.5f : -144.0f; }, true },
+        { "a spectrum in the display", [](int) { return -36.0f; }, true },
+    };
+    for (const auto& c : cases)
+    {
+        for (auto* channel : { &analyser().inputChannel, &analyser().outputChannel })
+            setSpectrum(*channel, [](int) { return -144.0f; });
+        layer.drawSpectrumPath(canvas);
+        ASSERT_FALSE(layer.needsFrame()) << c.label;
+
+        setSpectrum(analyser().inputChannel, c.next);
+        EXPECT_EQ(layer.needsFrame(), c.needsFrame) << c.label << ", input";
+        setSpectrum(analyser().inputChannel, [](int) { return -144.0f; });
+        layer.drawSpectrumPath(canvas);
+        setSpectrum(analyser().outputChannel, c.next);
+        EXPECT_EQ(layer.needsFrame(), c.needsFrame) << c.label << ", output";
+    }
+}

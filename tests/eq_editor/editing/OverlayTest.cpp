@@ -402,3 +402,38 @@ TEST_F(Overlay, QuickSelectionChangesSettleOnTheLastBand)
     for (int band = 0; band < 3; ++band)
         EXPECT_EQ(handle(band).button.getToggleState(), band == 1) << band;
 }
+
+TEST_F(Overlay, HoverTestStopsWhileThePointerIsAwayAndThePointerComingBackStartsIt)
+{
+    auto& timer = overlay->getHoverTimer();
+    EXPECT_TRUE(timer.isTimerRunning());
+
+    hover({ -30.0f, 10.0f });
+    EXPECT_FALSE(timer.isTimerRunning()) << "nothing to follow outside the display";
+    EXPECT_EQ(model.trees.viewPlain("highlighted_band_idx"), -1.0f);
+
+    struct Case
+    {
+        const char* label;
+        juce::Point<float> at;
+    };
+    const Case cases[] {
+        { "onto the display", { 5.0f, 5.0f } },
+        { "straight onto a handle", handleCentre(1) },
+    };
+    for (const auto& c : cases)
+    {
+        // The real mouse leaves the window too: a fake move at its last place would rightly
+        // start the test again.
+        mouse.move({ (float) width + 30.0f, 10.0f });
+        hover({ -30.0f, 10.0f });
+        ASSERT_FALSE(timer.isTimerRunning()) << c.label;
+
+        // A real mouse move over the overlay or any of its children restarts the test; its
+        // next run picks the handle under the pointer.
+        mouse.move(c.at);
+        EXPECT_TRUE(timer.isTimerRunning()) << c.label;
+        hover(handleCentre(1));
+        EXPECT_EQ(model.trees.viewPlain("highlighted_band_idx"), 1.0f) << c.label;
+    }
+}

@@ -329,3 +329,38 @@ TEST_F (Render3DManagerSkipTest, ComponentThatNeedsEveryFrameIsDrawnAtEveryFrame
     EXPECT_GE (manager->getNumFramesDrawn() - frames, manager->getNumFramesConsidered() - asked - 1);
     EXPECT_GE (log.count ("still:render"), 3) << "every pass draws every showing component";
 }
+
+TEST_F (Render3DManagerTest, RestingDisplayPollIsWokenByTheRenderLoopWhenItsSourceChanges)
+{
+    openWindow();
+
+    // A display whose ticks copy a source that another thread writes; it rests after every
+    // tick. The render loop reads the copy while the poll rests, as a meter compares its values.
+    std::atomic<int> source { 0 };
+    int shown = -1, ticks = 0;
+    juce::DisplayPoll poll (*manager, 1000);
+    poll.tick = [&]
+    {
+        ++ticks;
+        shown = source.load();
+        return false;
+    };
+    poll.hasNewValues = [&] { return source.load() != shown; };
+
+    poll.start (true);
+    EXPECT_EQ (shown, 0);
+    EXPECT_TRUE (poll.isResting());
+    EXPECT_FALSE (poll.isTimerRunning());
+
+    // Nothing new: the render loop keeps asking and the poll stays asleep.
+    ASSERT_TRUE (waitForPeriods (4));
+    EXPECT_EQ (ticks, 1);
+
+    for (int value = 1; value <= 20; ++value)
+    {
+        std::thread writer ([&] { source = value; });
+        writer.join();
+        ASSERT_TRUE (pumpUntil ([&] { return shown == value && poll.isResting(); })) << value;
+    }
+    EXPECT_EQ (ticks, 21) << "one tick for each change, none in between";
+}
