@@ -194,6 +194,18 @@ protected:
         return [=](float level) { return std::abs(level - expected) <= tolerance; };
     }
 
+    // A new processor in the state the settings file holds now; null when it holds none.
+    std::unique_ptr<juce::AudioProcessor> savedProcessor()
+    {
+        juce::MemoryBlock saved;
+        if (! saved.fromBase64Encoding(openSettings()->getValue("filterState")) || saved.isEmpty())
+            return nullptr;
+        auto processor = makeProcessor();
+        processor->setStateInformation(saved.getData(), (int) saved.getSize());
+        sorvane_test::flushMessages(200);
+        return processor;
+    }
+
     // The editor size in the state the settings file holds now ("wnd.x", "wnd.y").
     juce::Point<int> savedEditorSize()
     {
@@ -562,11 +574,8 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
     }
 
     // What was saved: A current, the chosen preset's settings, the editor's new size.
-    juce::MemoryBlock saved;
-    ASSERT_TRUE(saved.fromBase64Encoding(openSettings()->getValue("filterState")));
-    auto restored = makeProcessor();
-    restored->setStateInformation(saved.getData(), (int) saved.getSize());
-    sorvane_test::flushMessages(200);
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
     auto& restoredBase = dynamic_cast<cmn::PluginProcessor&>(*restored);
     EXPECT_FALSE(restoredBase.bState);
     EXPECT_EQ(juce::Point<int>(restoredBase.editorWidth, restoredBase.editorHeight), resized);
@@ -960,11 +969,8 @@ TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
 
     desktop.requestClose(window);
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
-    juce::MemoryBlock saved;
-    ASSERT_TRUE(saved.fromBase64Encoding(openSettings()->getValue("filterState")));
-    auto restored = makeProcessor();
-    restored->setStateInformation(saved.getData(), (int) saved.getSize());
-    sorvane_test::flushMessages(200);
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
     EXPECT_TRUE(dynamic_cast<cmn::PluginProcessor&>(*restored).controlPanelCollapsed) << "Ctrl+Up was lost";
 }
 
@@ -1246,10 +1252,8 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Quit"));
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
 
-    juce::MemoryBlock stored;
-    ASSERT_TRUE(stored.fromBase64Encoding(openSettings()->getValue("filterState")));
-    auto restored = makeProcessor();
-    restored->setStateInformation(stored.getData(), (int) stored.getSize());
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
     EXPECT_EQ(dynamic_cast<cmn::PluginProcessor&>(*restored).currentPresetUid, saved->getStringAttribute("uid"))
         << "the saved preset is not the current one";
 }
@@ -1306,10 +1310,8 @@ TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
 
     desktop.requestClose(window);
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
-    juce::MemoryBlock stored;
-    ASSERT_TRUE(stored.fromBase64Encoding(openSettings()->getValue("filterState")));
-    auto restored = makeProcessor();
-    restored->setStateInformation(stored.getData(), (int) stored.getSize());
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
     EXPECT_NEAR(plainParameter(*restored, "SC_Lo_freq"), typedHz, 0.05f);
 }
 } // namespace
