@@ -172,13 +172,17 @@ protected:
     }
 
     // Listens second by second until the level meets `heard` (a user's action may reach a busy
-    // application's message thread a few seconds late); the last level heard.
-    static float listenUntil(sorvane_test::JackClient& jack, const std::function<bool(float)>& heard, int timeoutMs = 30000)
+    // application's message thread a few seconds late), doing `meanwhile` before each further
+    // second; the last level heard.
+    static float listenUntil(sorvane_test::JackClient& jack, const std::function<bool(float)>& heard, int timeoutMs = 30000,
+                             const std::function<void()>& meanwhile = {})
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         float level = levelOfNextSecondDb(jack);
         while (! heard(level) && juce::Time::getMillisecondCounter() < end)
         {
+            if (meanwhile)
+                meanwhile();
             EXPECT_TRUE(jack.record(1.0, 30000));
             level = steadyLevelDb(jack.recorded(0).data(), jack.recordedFrames(), jack.getSampleRate());
         }
@@ -188,6 +192,18 @@ protected:
     static std::function<bool(float)> near(float expected, float tolerance = 1.0f)
     {
         return [=](float level) { return std::abs(level - expected) <= tolerance; };
+    }
+
+    // A new processor in the state the settings file holds now; null when it holds none.
+    std::unique_ptr<juce::AudioProcessor> savedProcessor()
+    {
+        juce::MemoryBlock saved;
+        if (! saved.fromBase64Encoding(openSettings()->getValue("filterState")) || saved.isEmpty())
+            return nullptr;
+        auto processor = makeProcessor();
+        processor->setStateInformation(saved.getData(), (int) saved.getSize());
+        sorvane_test::flushMessages(200);
+        return processor;
     }
 
     // The editor size in the state the settings file holds now ("wnd.x", "wnd.y").
@@ -569,11 +585,8 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
     }
 
     // What was saved: A current, the chosen preset's settings, the editor's new size.
-    juce::MemoryBlock saved;
-    ASSERT_TRUE(saved.fromBase64Encoding(openSettings()->getValue("filterState")));
-    auto restored = makeProcessor();
-    restored->setStateInformation(saved.getData(), (int) saved.getSize());
-    sorvane_test::flushMessages(200);
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
     auto& restoredBase = dynamic_cast<cmn::PluginProcessor&>(*restored);
     EXPECT_FALSE(restoredBase.bState);
     EXPECT_EQ(juce::Point<int>(restoredBase.editorWidth, restoredBase.editorHeight), resized);
@@ -967,11 +980,8 @@ TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
 
     desktop.requestClose(window);
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
-    juce::MemoryBlock saved;
-    ASSERT_TRUE(saved.fromBase64Encoding(openSettings()->getValue("filterState")));
-    auto restored = makeProcessor();
-    restored->setStateInformation(saved.getData(), (int) saved.getSize());
-    sorvane_test::flushMessages(200);
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
     EXPECT_TRUE(dynamic_cast<cmn::PluginProcessor&>(*restored).controlPanelCollapsed) << "Ctrl+Up was lost";
 }
 
@@ -1072,6 +1082,22 @@ protected:
                                        startTimeoutMs);
     }
 
+    // The same while the pointer rests at `pointer`, moving it a pixel aside and back every half
+    // second. A busy application may have read the last input off its display connection during
+    // a request of its own and then take it in only when more input arrives.
+    bool waitForColourNudging(::Window window, juce::Rectangle<int> area, juce::Colour colour, juce::Point<int> pointer)
+    {
+        auto nextNudge = juce::Time::getMillisecondCounter() + 500;
+        return sorvane_test::pumpUntil([&] {
+            if (juce::Time::getMillisecondCounter() >= nextNudge)
+            {
+                nudge(pointer);
+                nextNudge = juce::Time::getMillisecondCounter() + 500;
+            }
+            return editor_e2e::nearColour(colourAt(window, area), colour, 8);
+        }, startTimeoutMs);
+    }
+
     // Opens the main menu, waits until it has slid in all the way and chooses `row`.
     void chooseFromMainMenu(::Window window, const sorvane_test::UserFlowMap& map, const juce::String& row)
     {
@@ -1086,7 +1112,8 @@ protected:
     // Does what `act` does until `expected` is heard (within `tolerance`), at most three times:
     // a user who hears nothing tries again, and so does the test, as a click on a busy
     // application now and then passes unseen. The pointer then rests at `rest`, where nothing
-    // reacts to it. The last level heard.
+    // reacts to it, and moves a pixel aside and back each second while the test listens (see
+    // waitForColourNudging). The last level heard.
     float actUntilHeard(const std::function<void()>& act, juce::Point<int> rest, float expected, float tolerance = 1.0f)
     {
         float level = -200.0f;
@@ -1094,9 +1121,15 @@ protected:
         {
             act();
             input.moveTo(rest);
-            level = listenUntil(jack, near(expected, tolerance), 10000);
+            level = listenUntil(jack, near(expected, tolerance), 10000, [&] { nudge(rest); });
         }
         return level;
+    }
+
+    void nudge(juce::Point<int> pointer)
+    {
+        input.moveTo(pointer + juce::Point<int>(1, 0));
+        input.moveTo(pointer);
     }
 
     sorvane_test::X11Desktop desktop;
@@ -1230,11 +1263,66 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Quit"));
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
 
-    juce::MemoryBlock stored;
-    ASSERT_TRUE(stored.fromBase64Encoding(openSettings()->getValue("filterState")));
-    auto restored = makeProcessor();
-    restored->setStateInformation(stored.getData(), (int) stored.getSize());
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
     EXPECT_EQ(dynamic_cast<cmn::PluginProcessor&>(*restored).currentPresetUid, saved->getStringAttribute("uid"))
         << "the saved preset is not the current one";
+}
+
+// A band edited on the side-chain equaliser display is heard. The detector's low band, a
+// high-pass below the test tone, lets the tone drive the compressor into clear gain reduction.
+// The user rests the pointer on the band's handle; in the pop-up that opens there, a frequency
+// well above the tone typed into the frequency field and Return leave the detector nothing to
+// react to, and the compression is released. The typed frequency is what the program keeps.
+TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
+{
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    const int rate = jack.getSampleRate();
+    constexpr float typedHz = 3000.0f;
+
+    auto processor = startingProcessor();
+    ASSERT_EQ(plainParameter(*processor, "SC_Lo_type"), 4.0f) << "the low band should start as a high-pass";
+    ASSERT_LT(plainParameter(*processor, "SC_Lo_freq"), sineFrequency / 2.0f);
+    for (auto [id, value] : { std::pair<const char*, float> { "threshold", thresholdDb }, { "ratio", ratio }, { "SC_Lo_powered", 1.0f } })
+        ASSERT_TRUE(setPlainParameter(*processor, id, value)) << id;
+    const auto startState = stateOf(*processor);
+    const float compressedDb = offlineLevelDb(*processor, rate);
+    ASSERT_TRUE(setPlainParameter(*processor, "SC_Lo_freq", typedHz));
+    const float releasedDb = offlineLevelDb(*processor, rate);
+    ASSERT_GT(releasedDb, compressedDb + 6.0f) << "the band moved above the tone should release the compression";
+
+    const auto map = sorvane_test::mapUserFlows(startState);
+    ASSERT_FALSE(map.lowBandHandle.isEmpty());
+    ASSERT_FALSE(map.lowBandFreqField.isEmpty()) << "no pop-up with a frequency field opened over the low band's handle";
+
+    RunningApp app;
+    const auto window = start(app, rate, startState);
+    ASSERT_NE(window, 0u);
+    const auto rest = onScreen(map.restSpot);
+    input.moveTo(rest);
+    EXPECT_NEAR(measureLiveLevelDb(jack, portsBefore), compressedDb, 1.0);
+
+    // The pop-up is seen over what the display shows where its field opens; the field lights up
+    // once a click has given it the keyboard focus.
+    const auto field = map.lowBandFreqField;
+    const auto beneath = colourAt(window, field);
+    const float editedDb = actUntilHeard([&] {
+        input.moveTo(onScreen(map.lowBandHandle));
+        ASSERT_TRUE(waitForColourNudging(window, field, beneath.overlaidWith(map.lowBandField), onScreen(map.lowBandHandle)))
+            << "no pop-up opened over the band's handle: " << colourAt(window, field).toDisplayString(false);
+        input.click(onScreen(field));
+        ASSERT_TRUE(waitForColourNudging(window, field, beneath.overlaidWith(map.lowBandFieldFocused), onScreen(field)))
+            << "the frequency field took no focus: " << colourAt(window, field).toDisplayString(false);
+        keyboard.press("a", true);
+        keyboard.type(juce::String(juce::roundToInt(typedHz)));
+        keyboard.press("Return");
+    }, rest, releasedDb);
+    EXPECT_NEAR(editedDb, releasedDb, 1.0) << "the typed frequency did not release the compression";
+
+    desktop.requestClose(window);
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NEAR(plainParameter(*restored, "SC_Lo_freq"), typedHz, 0.05f);
 }
 } // namespace
