@@ -558,10 +558,16 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
         auto clickUntilHeard = [&](juce::Rectangle<int> button, float expected)
         {
             float level = -200.0f;
+            const auto pointer = onScreen(button);
             for (int attempt = 0; attempt < 3 && std::abs(level - expected) > 1.0f; ++attempt)
             {
-                input.click(onScreen(button));
-                level = listenUntil(jack, near(expected), 10000);
+                input.click(pointer);
+                // A small move now and then brings in input the application has not yet read.
+                level = listenUntil(jack, near(expected), 10000, [&]
+                {
+                    input.moveTo(pointer + juce::Point<int>(1, 0));
+                    input.moveTo(pointer);
+                });
             }
             return level;
         };
