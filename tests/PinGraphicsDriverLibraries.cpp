@@ -1,13 +1,26 @@
 // Mesa's software rasteriser compiles with LLVM, which keeps a few records reachable only from
-// its own data. The driver, and LLVM with it, is unloaded while the process ends; whether that
-// happens before the leak checker scans depends on timing, and when it does the records turn
-// into leaks in a module that no longer exists (so no suppression can name it). Keeping LLVM
-// mapped until exit keeps those records reachable. Only leak-checked builds need it.
+// its own data. The driver, and LLVM with it, is unloaded when the display closes at the end of
+// a run; a leak scan after that finds those records unreferenced, in a module that no longer
+// exists (so no suppression can name it). Leak-checked builds therefore keep LLVM mapped and
+// run the scan while the display, and with it the driver, is still open.
 #include <dlfcn.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 void pinGraphicsDriverLibraries()
 {
 #if defined(__SANITIZE_ADDRESS__)
     dlopen("libLLVM-15.so.1", RTLD_NOW | RTLD_NODELETE);
+#endif
+}
+
+// Called after the tests, before JUCE shuts down: everything JUCE still holds is reachable,
+// so only real leaks are reported. The scan at exit is then skipped.
+void checkForLeaksWhileTheDriverIsLoaded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
 #endif
 }

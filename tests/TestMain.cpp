@@ -8,6 +8,7 @@
 
 void installIgnoringXErrorHandler();
 void pinGraphicsDriverLibraries();
+void checkForLeaksWhileTheDriverIsLoaded();
 
 namespace
 {
@@ -38,5 +39,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     installIgnoringXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+    checkForLeaksWhileTheDriverIsLoaded();
+    return result;
 }
