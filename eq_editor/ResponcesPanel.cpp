@@ -6,6 +6,7 @@
 #include "engine/threads/WorkerStop.h"
 
 #include <cmath>
+#include <utility>
 
 namespace peq
 {
@@ -95,6 +96,10 @@ struct ResponcesPanel::Sums : juce::Thread
     std::array<juce::AudioBuffer<float>, numRoutings> points;
     std::array<bool, numRoutings> wasActive {};
     std::array<bool, numRoutings> pointsCleared {};
+    // Set while a pass runs and left set when it is stopped half-way: the points and activity
+    // above may then be newer than the curves in front, so the next pass publishes whatever it
+    // finds, changed or not.
+    bool unpublished = false;
 
     std::atomic<int> passCount { 0 };
 };
@@ -194,7 +199,7 @@ bool ResponcesPanel::Sums::runPass()
     if (m == 0.0f || ! (iw > 0.0f) || ! (ih > 0.0f))
         return false;
 
-    bool changed = false;
+    bool changed = std::exchange(unpublished, true);
     auto& sum = eq.summedResponse;
     for (int r = 0; r < numRoutings; ++r)
     {
@@ -232,7 +237,10 @@ bool ResponcesPanel::Sums::runPass()
     }
 
     if (! changed)
+    {
+        unpublished = false;
         return false;
+    }
 
     const int back = 1 - front.load();
     {
@@ -269,6 +277,7 @@ bool ResponcesPanel::Sums::runPass()
         }
     }
     front.store(back);
+    unpublished = false;
     return true;
 }
 

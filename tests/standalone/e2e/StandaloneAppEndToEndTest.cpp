@@ -1088,6 +1088,22 @@ protected:
                                        startTimeoutMs);
     }
 
+    // The same while the pointer rests at `pointer`, moving it a pixel aside and back every half
+    // second. A busy application may have read the last input off its display connection during
+    // a request of its own and then take it in only when more input arrives.
+    bool waitForColourNudging(::Window window, juce::Rectangle<int> area, juce::Colour colour, juce::Point<int> pointer)
+    {
+        auto nextNudge = juce::Time::getMillisecondCounter() + 500;
+        return sorvane_test::pumpUntil([&] {
+            if (juce::Time::getMillisecondCounter() >= nextNudge)
+            {
+                nudge(pointer);
+                nextNudge = juce::Time::getMillisecondCounter() + 500;
+            }
+            return editor_e2e::nearColour(colourAt(window, area), colour, 8);
+        }, startTimeoutMs);
+    }
+
     // Opens the main menu, waits until it has slid in all the way and chooses `row`.
     void chooseFromMainMenu(::Window window, const sorvane_test::UserFlowMap& map, const juce::String& row)
     {
@@ -1102,9 +1118,8 @@ protected:
     // Does what `act` does until `expected` is heard (within `tolerance`), at most three times:
     // a user who hears nothing tries again, and so does the test, as a click on a busy
     // application now and then passes unseen. The pointer then rests at `rest`, where nothing
-    // reacts to it, and moves a pixel aside and back each second while the test listens: a busy
-    // application may have read the last input off its display connection during a request of
-    // its own and take it in only when more input arrives. The last level heard.
+    // reacts to it, and moves a pixel aside and back each second while the test listens (see
+    // waitForColourNudging). The last level heard.
     float actUntilHeard(const std::function<void()>& act, juce::Point<int> rest, float expected, float tolerance = 1.0f)
     {
         float level = -200.0f;
@@ -1258,5 +1273,62 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(dynamic_cast<cmn::PluginProcessor&>(*restored).currentPresetUid, saved->getStringAttribute("uid"))
         << "the saved preset is not the current one";
+}
+
+// A band edited on the side-chain equaliser display is heard. The detector's low band, a
+// high-pass below the test tone, lets the tone drive the compressor into clear gain reduction.
+// The user rests the pointer on the band's handle; in the pop-up that opens there, a frequency
+// well above the tone typed into the frequency field and Return leave the detector nothing to
+// react to, and the compression is released. The typed frequency is what the program keeps.
+TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
+{
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    const int rate = jack.getSampleRate();
+    constexpr float typedHz = 3000.0f;
+
+    auto processor = startingProcessor();
+    ASSERT_EQ(plainParameter(*processor, "SC_Lo_type"), 4.0f) << "the low band should start as a high-pass";
+    ASSERT_LT(plainParameter(*processor, "SC_Lo_freq"), sineFrequency / 2.0f);
+    for (auto [id, value] : { std::pair<const char*, float> { "threshold", thresholdDb }, { "ratio", ratio }, { "SC_Lo_powered", 1.0f } })
+        ASSERT_TRUE(setPlainParameter(*processor, id, value)) << id;
+    const auto startState = stateOf(*processor);
+    const float compressedDb = offlineLevelDb(*processor, rate);
+    ASSERT_TRUE(setPlainParameter(*processor, "SC_Lo_freq", typedHz));
+    const float releasedDb = offlineLevelDb(*processor, rate);
+    ASSERT_GT(releasedDb, compressedDb + 6.0f) << "the band moved above the tone should release the compression";
+
+    const auto map = sorvane_test::mapUserFlows(startState);
+    ASSERT_FALSE(map.lowBandHandle.isEmpty());
+    ASSERT_FALSE(map.lowBandFreqField.isEmpty()) << "no pop-up with a frequency field opened over the low band's handle";
+
+    RunningApp app;
+    const auto window = start(app, rate, startState);
+    ASSERT_NE(window, 0u);
+    const auto rest = onScreen(map.restSpot);
+    input.moveTo(rest);
+    EXPECT_NEAR(measureLiveLevelDb(jack, portsBefore), compressedDb, 1.0);
+
+    // The pop-up is seen over what the display shows where its field opens; the field lights up
+    // once a click has given it the keyboard focus.
+    const auto field = map.lowBandFreqField;
+    const auto beneath = colourAt(window, field);
+    const float editedDb = actUntilHeard([&] {
+        input.moveTo(onScreen(map.lowBandHandle));
+        ASSERT_TRUE(waitForColourNudging(window, field, beneath.overlaidWith(map.lowBandField), onScreen(map.lowBandHandle)))
+            << "no pop-up opened over the band's handle: " << colourAt(window, field).toDisplayString(false);
+        input.click(onScreen(field));
+        ASSERT_TRUE(waitForColourNudging(window, field, beneath.overlaidWith(map.lowBandFieldFocused), onScreen(field)))
+            << "the frequency field took no focus: " << colourAt(window, field).toDisplayString(false);
+        keyboard.press("a", true);
+        keyboard.type(juce::String(juce::roundToInt(typedHz)));
+        keyboard.press("Return");
+    }, rest, releasedDb);
+    EXPECT_NEAR(editedDb, releasedDb, 1.0) << "the typed frequency did not release the compression";
+
+    desktop.requestClose(window);
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    auto restored = savedProcessor();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NEAR(plainParameter(*restored, "SC_Lo_freq"), typedHz, 0.05f);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "editor_frame/editor/MainMenu.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
+#include "eq_editor/BandPopup.h"
 #include "plugin_core/presets/AskUserAboutPresetName.h"
 #include "product/editor/editor/SorvaneEditor.h"
 #include "product/editor/editor/SorvanePanel.h"
@@ -39,6 +40,30 @@ UserFlowMap mapUserFlows(const juce::MemoryBlock& state, const std::function<voi
         map.auditionButton = place(*controls.auditionButton);
         map.restSpot = editor->getLocalArea(&controls, juce::Rectangle<int>(0, controls.getCaptionTop(), controls.getWidth(),
                                                                             SideChainPanel::ControlsPanel::captionHeight));
+
+        // The hover test, pointed at the low band's handle, opens that band's pop-up.
+        auto& overlay = *sideChain.getEqPanel()->getOverlay();
+        auto& handle = overlay.getBandLayer(0).getDragger().button;
+        map.lowBandHandle = place(handle);
+        const auto onHandle = handle.localPointToGlobal(handle.getLocalBounds().toFloat().getCentre());
+        overlay.pointerState = [onHandle] { return peq::OverlayPanel::PointerState { onHandle, false }; };
+        overlay.checkMousePosition();
+        flushMessages(50);
+        if (auto* popup = overlay.getPopup(); popup != nullptr && popup->getFreqField() != nullptr)
+        {
+            auto& field = *popup->getFreqField();
+            map.lowBandFreqField = place(field);
+            // The field draws nothing of its own without the focus: the pop-up's body shows
+            // through, and the focus lays the pop-up's highlight over it.
+            const auto shot = popup->createComponentSnapshot(popup->getLocalArea(&field, field.getLocalBounds()));
+            juce::Image::BitmapData pixels(shot, juce::Image::BitmapData::readOnly);
+            const auto body = pixels.getPixelColour(1, 1);
+            map.lowBandField = body.withMultipliedAlpha(popup->getAlpha());
+            map.lowBandFieldFocused = body.overlaidWith(popup->getPopupLookAndFeel().highlight).withMultipliedAlpha(popup->getAlpha());
+        }
+        overlay.pointerState = [] { return peq::OverlayPanel::PointerState { { -1.0e6f, -1.0e6f }, false }; };
+        overlay.checkMousePosition();
+        flushMessages(50);
     }
 
     auto& sidePanel = *editor->getSidePanel();

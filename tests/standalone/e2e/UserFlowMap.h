@@ -27,6 +27,12 @@ struct UserFlowMap
     // draws itself (an editor-sized picture).
     juce::Rectangle<int> presetNameField, presetNameOk;
     juce::Image presetQuestion;
+    // The side-chain equaliser display: the handle of the low band, and the frequency field of
+    // the pop-up that opens over the display while the pointer rests on that handle. The pop-up
+    // is translucent: the field's colours (by itself and with the keyboard focus) carry the
+    // pop-up's opacity as their alpha, to be laid over what the display shows there.
+    juce::Rectangle<int> lowBandHandle, lowBandFreqField;
+    juce::Colour lowBandField, lowBandFieldFocused;
 };
 
 // Maps the editor for `state` in the standalone application. `addPresets` may write preset
