@@ -174,15 +174,12 @@ protected:
     // Listens second by second until the level meets `heard` (a user's action may reach a busy
     // application's message thread a few seconds late), doing `meanwhile` before each further
     // second; the last level heard.
-    static float listenUntil(sorvane_test::JackClient& jack, const std::function<bool(float)>& heard, int timeoutMs = 30000,
-                             const std::function<void()>& meanwhile = {})
+    static float listenUntil(sorvane_test::JackClient& jack, const std::function<bool(float)>& heard, int timeoutMs = 30000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         float level = levelOfNextSecondDb(jack);
         while (! heard(level) && juce::Time::getMillisecondCounter() < end)
         {
-            if (meanwhile)
-                meanwhile();
             EXPECT_TRUE(jack.record(1.0, 30000));
             level = steadyLevelDb(jack.recorded(0).data(), jack.recordedFrames(), jack.getSampleRate());
         }
@@ -562,12 +559,7 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
             for (int attempt = 0; attempt < 3 && std::abs(level - expected) > 1.0f; ++attempt)
             {
                 input.click(pointer);
-                // A small move now and then brings in input the application has not yet read.
-                level = listenUntil(jack, near(expected), 10000, [&]
-                {
-                    input.moveTo(pointer + juce::Point<int>(1, 0));
-                    input.moveTo(pointer);
-                });
+                level = listenUntil(jack, near(expected), 10000);
             }
             return level;
         };
@@ -1088,22 +1080,6 @@ protected:
                                        startTimeoutMs);
     }
 
-    // The same while the pointer rests at `pointer`, moving it a pixel aside and back every half
-    // second. A busy application may have read the last input off its display connection during
-    // a request of its own and then take it in only when more input arrives.
-    bool waitForColourNudging(::Window window, juce::Rectangle<int> area, juce::Colour colour, juce::Point<int> pointer)
-    {
-        auto nextNudge = juce::Time::getMillisecondCounter() + 500;
-        return sorvane_test::pumpUntil([&] {
-            if (juce::Time::getMillisecondCounter() >= nextNudge)
-            {
-                nudge(pointer);
-                nextNudge = juce::Time::getMillisecondCounter() + 500;
-            }
-            return editor_e2e::nearColour(colourAt(window, area), colour, 8);
-        }, startTimeoutMs);
-    }
-
     // Opens the main menu, waits until it has slid in all the way and chooses `row`.
     void chooseFromMainMenu(::Window window, const sorvane_test::UserFlowMap& map, const juce::String& row)
     {
@@ -1118,8 +1094,7 @@ protected:
     // Does what `act` does until `expected` is heard (within `tolerance`), at most three times:
     // a user who hears nothing tries again, and so does the test, as a click on a busy
     // application now and then passes unseen. The pointer then rests at `rest`, where nothing
-    // reacts to it, and moves a pixel aside and back each second while the test listens (see
-    // waitForColourNudging). The last level heard.
+    // reacts to it, while the test listens. The last level heard.
     float actUntilHeard(const std::function<void()>& act, juce::Point<int> rest, float expected, float tolerance = 1.0f)
     {
         float level = -200.0f;
@@ -1127,15 +1102,9 @@ protected:
         {
             act();
             input.moveTo(rest);
-            level = listenUntil(jack, near(expected, tolerance), 10000, [&] { nudge(rest); });
+            level = listenUntil(jack, near(expected, tolerance), 10000);
         }
         return level;
-    }
-
-    void nudge(juce::Point<int> pointer)
-    {
-        input.moveTo(pointer + juce::Point<int>(1, 0));
-        input.moveTo(pointer);
     }
 
     sorvane_test::X11Desktop desktop;
@@ -1314,10 +1283,10 @@ TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
     const auto beneath = colourAt(window, field);
     const float editedDb = actUntilHeard([&] {
         input.moveTo(onScreen(map.lowBandHandle));
-        ASSERT_TRUE(waitForColourNudging(window, field, beneath.overlaidWith(map.lowBandField), onScreen(map.lowBandHandle)))
+        ASSERT_TRUE(waitForColour(window, field, beneath.overlaidWith(map.lowBandField)))
             << "no pop-up opened over the band's handle: " << colourAt(window, field).toDisplayString(false);
         input.click(onScreen(field));
-        ASSERT_TRUE(waitForColourNudging(window, field, beneath.overlaidWith(map.lowBandFieldFocused), onScreen(field)))
+        ASSERT_TRUE(waitForColour(window, field, beneath.overlaidWith(map.lowBandFieldFocused)))
             << "the frequency field took no focus: " << colourAt(window, field).toDisplayString(false);
         keyboard.press("a", true);
         keyboard.type(juce::String(juce::roundToInt(typedHz)));
