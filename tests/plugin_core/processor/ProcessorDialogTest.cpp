@@ -64,11 +64,14 @@ protected:
 
     TestProcessor p;
     juce::AudioProcessorEditor* editor = nullptr;
+    // Set when a dialog's content goes. A member, not a local of the test: a dialog left open
+    // at the end of a test goes in TearDown, after the test's locals.
+    bool contentDeleted = false;
 };
 
 TEST_F(ProcessorDialogs, NothingIsShownWithoutAnEditor)
 {
-    bool contentDeleted = false, callbackDeleted = false;
+    bool callbackDeleted = false;
     int result = -1;
 
     p.showDialog("Title", new Tracked(contentDeleted), {});
@@ -84,7 +87,6 @@ TEST_F(ProcessorDialogs, NothingIsShownWithoutAnEditor)
 TEST_F(ProcessorDialogs, ContentOpensInAnOverlayOverTheEditor)
 {
     openEditor();
-    bool contentDeleted = false;
     p.showDialog("Settings", new Tracked(contentDeleted), { true, true });
 
     auto* dialog = findDialog(*editor);
