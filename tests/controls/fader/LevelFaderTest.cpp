@@ -451,7 +451,9 @@ TEST_F (FaderTest, PollRestsWhileTheBarsAreDarkAndAVisibleLevelWakesIt)
         EXPECT_TRUE (poll.isTimerRunning()) << "woken";
         EXPECT_EQ (fader->bars.size(), c.bars);
         if (c.bars == 2)
+        {
             EXPECT_GT (fader->bars[0]->barLevel.load(), lit) << "the woken poll took the level at once";
+        }
 
         tickToRest();
         EXPECT_TRUE (poll.isResting());
