@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <future>
+
 using namespace eqtest;
 
 namespace eq_layers_test
@@ -22,6 +26,20 @@ std::vector<juce::Point<float>> pathPoints(const juce::Path& path)
             points.push_back({ it.x1, it.y1 });
     return points;
 }
+
+// The x of a curve's highest point (the smallest y).
+float peakX(const juce::Path& path)
+{
+    auto points = pathPoints(path);
+    return std::min_element(points.begin(), points.end(), [](auto a, auto b) { return a.y < b.y; })->x;
+}
+
+// "sum_calc" runs no pass of its own accord while this is alive: only the wake-ups bring passes.
+struct LongPassInterval
+{
+    LongPassInterval() { peq::ResponcesPanel::passIntervalMs = 600000; }
+    ~LongPassInterval() { peq::ResponcesPanel::passIntervalMs = 1000 / 25; }
+};
 } // namespace eq_layers_test
 using namespace eq_layers_test;
 
@@ -251,23 +269,13 @@ TEST_F(LayersFixture, SummedCurveIsTheSumOfTheBandLevels)
 
 TEST_F(LayersFixture, AFrequencyChangeIsDrawnByTheNextPass)
 {
-    // "sum_calc" runs no pass of its own accord here: only the wake-ups bring the curves.
-    struct LongPassInterval
-    {
-        LongPassInterval() { peq::ResponcesPanel::passIntervalMs = 600000; }
-        ~LongPassInterval() { peq::ResponcesPanel::passIntervalMs = 1000 / 25; }
-    } longInterval;
+    const LongPassInterval longInterval;
     makePanel();
     model.setBand(1, "powered", 1.0f);
     model.setBand(1, "gain", 9.0f);
     auto& sums = *panel->getResponses();
     auto& band = *panel->getBand(1);
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! sums.copyFrontCurve(0).isEmpty(); }));
-    const auto peakX = [](const juce::Path& path)
-    {
-        auto points = pathPoints(path);
-        return std::min_element(points.begin(), points.end(), [](auto a, auto b) { return a.y < b.y; })->x;
-    };
 
     const int passes = sums.getPassCount();
     model.setBand(1, "freq", 5000.0f);
@@ -283,6 +291,59 @@ TEST_F(LayersFixture, AFrequencyChangeIsDrawnByTheNextPass)
     sums.stopThread(peq::ResponcesPanel::threadStopTimeoutMs);
     sums.runPass();
     EXPECT_NEAR(peakX(sums.copyFrontCurve(0)), expectedX, 2.0f);
+}
+
+TEST_F(LayersFixture, APassStoppedHalfWayLeavesItsCurvesToTheNextPass)
+{
+    // Band 1 (a peak) sums into the first routing, band 0 into the second. The test holds band 0's
+    // response, so a pass stops there with the first routing's points already computed.
+    const LongPassInterval longInterval;
+    auto& eq = *model.controller.processor;
+    eq.routing[0].store(1);
+    makePanel();
+    model.setBand(0, "powered", 1.0f);
+    model.setBand(1, "powered", 1.0f);
+    model.setBand(1, "gain", 9.0f);
+    auto& sums = *panel->getResponses();
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! sums.copyFrontCurve(0).isEmpty() && ! sums.copyFrontCurve(1).isEmpty(); }));
+    // Let any pass still due from those changes end first.
+    for (int passes = -1; passes != sums.getPassCount();)
+    {
+        passes = sums.getPassCount();
+        sorvane_test::flushMessages(100);
+    }
+    const float oldX = peakX(sums.copyFrontCurve(0));
+    const float expectedX = peq::display::xForFrequency(5000.0, 0.0f, 776.0f);
+    ASSERT_GT(std::abs(oldX - expectedX), 100.0f);
+
+    {
+        auto& held = eq.bands[0].audioFilter.responseLock;
+        const juce::ScopedReadLock hold(held);
+        // Moved on the filter itself, so that only the wake-up below brings a pass.
+        eq.bands[1].audioFilter.setFrequency(5000.0f);
+        ASSERT_TRUE(eq.bands[2].off.load());
+        model.setBand(2, "gain", 3.0f); // wakes "sum_calc"; the band is off and adds nothing
+
+        // A reader other than this thread is turned away only while a writer waits: the pass
+        // has reached band 0.
+        const auto passWaits = [&held] {
+            return std::async(std::launch::async, [&held] {
+                       if (! held.tryEnterRead())
+                           return true;
+                       held.exitRead();
+                       return false;
+                   }).get();
+        };
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! passWaits())
+            ASSERT_LT(juce::Time::getMillisecondCounter(), end) << "no pass reached band 0";
+        EXPECT_FALSE(sums.stopThread(0)); // asked to stop; it stops as soon as the lock lets it go on
+    }
+    ASSERT_TRUE(sums.stopThread(peq::ResponcesPanel::threadStopTimeoutMs));
+    EXPECT_NEAR(peakX(sums.copyFrontCurve(0)), oldX, 2.0f) << "the stopped pass published nothing";
+
+    sums.runPass();
+    EXPECT_NEAR(peakX(sums.copyFrontCurve(0)), expectedX, 2.0f) << "the next pass left the old curve in front";
 }
 
 TEST_F(LayersFixture, SpectraFallingOutOfSightBelowTheLayerNeedNoFrame)
