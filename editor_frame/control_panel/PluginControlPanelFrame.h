@@ -46,6 +46,10 @@ public:
     // The widest of the button's two texts in the shared bold font, rounded up.
     static int widestButtonText();
 
+    // Whether the frame has yet to hand its panel the keyboard focus, which it does once, a
+    // second after it was made.
+    bool isFocusHandOverPending() const noexcept { return focusPanel.isPending(); }
+
 protected:
     PluginEditor& editor;
     PluginControlPanel& controlPanel;

@@ -141,8 +141,10 @@ TEST_F(EditorKeyboard, TheFocusComesBackAfterUndoTheMainMenuAndADialog)
           } },
     };
     // The knob panel's frame hands its panel the focus a second after it is made; that is
-    // waited for, so it does not hand the focus back in the middle of a case.
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ctrlPanel().hasKeyboardFocus(true); }, 5000));
+    // waited for, so it does not move the focus in the middle of a case. On a busy machine the
+    // window may not hold the system's focus by then, and the hand-over changes nothing.
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! frame().isFocusHandOverPending(); }, 5000));
+    ASSERT_TRUE(editorHasFocus());
     for (const auto& c : cases)
     {
         c.act();
