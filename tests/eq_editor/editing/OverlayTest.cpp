@@ -405,6 +405,10 @@ TEST_F(Overlay, QuickSelectionChangesSettleOnTheLastBand)
 
 TEST_F(Overlay, HoverTestStopsWhileThePointerIsAwayAndThePointerComingBackStartsIt)
 {
+    // A new overlay starts its hover test at once. The pointer rests over the display while it is
+    // made, so a tick that comes while the message loop settles keeps the test running.
+    pointer = { 5.0f, 5.0f };
+    makeOverlay();
     auto& timer = overlay->getHoverTimer();
     EXPECT_TRUE(timer.isTimerRunning());
 
