@@ -45,4 +45,17 @@ inline void flushMessages(int minimumMs = 0, int rounds = 3)
     }
 }
 
+// Runs the message loop until every message posted before this call has been handled, and
+// returns what `look` answers at that moment, before any message posted later is handled: a
+// timer that those messages started has not ticked yet. False if that never comes.
+inline bool lookAfterPostedMessages(const std::function<bool()>& look)
+{
+    // The message queue is first in, first out, and a timer's tick is a message posted when
+    // it is due, so it comes after this one.
+    auto seen = std::make_shared<std::atomic<int>>(-1);
+    juce::MessageManager::callAsync([seen, look] { seen->store(look() ? 1 : 0); });
+    pumpUntil([&] { return seen->load() >= 0; }, 10000);
+    return seen->load() == 1;
+}
+
 } // namespace sorvane_test

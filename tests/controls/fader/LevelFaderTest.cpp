@@ -447,8 +447,10 @@ TEST_F (FaderTest, PollRestsWhileTheBarsAreDarkAndAVisibleLevelWakesIt)
         const auto lit = fader->bars[0]->barLevel.load();
         c.change();
         poll.wakeIfNew();
-        sorvane_test::flushMessages();
-        EXPECT_TRUE (poll.isTimerRunning()) << "woken";
+        // Woken at once (a resize restarts the poll itself) or by the wake, looked at before
+        // the poll's own timer ticks: a tick with nothing new puts it back to rest.
+        EXPECT_TRUE (poll.isTimerRunning() || sorvane_test::lookAfterPostedMessages ([&] { return poll.isTimerRunning(); }))
+            << "woken";
         EXPECT_EQ (fader->bars.size(), c.bars);
         if (c.bars == 2)
         {

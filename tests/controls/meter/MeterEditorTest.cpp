@@ -430,9 +430,10 @@ TEST_F (MeterEditorTest, PollRestsOnUnchangedValuesAndEveryNewValueWakesIt)
         c.change();
         EXPECT_TRUE (editor.sourceHasNewValues());
         poll.wakeIfNew();
-        sorvane_test::flushMessages();
-        EXPECT_TRUE (poll.isTimerRunning()) << "woken";
-        EXPECT_FALSE (poll.isResting());
+        // Looked at once the wake is handled and before the poll's own timer ticks: a tick
+        // with nothing new puts it back to rest.
+        EXPECT_TRUE (sorvane_test::lookAfterPostedMessages ([&] { return poll.isTimerRunning() && ! poll.isResting(); }))
+            << "woken";
 
         // The wake ticks at once; after a new channel count the next tick fills the new bars.
         for (int i = 0; i < c.moreTicks; ++i)
