@@ -12,6 +12,71 @@ namespace frames_on_change_test
 {
 class FramesOnChangeOnGl : public ControlsGlFixture
 {
+protected:
+    // Once the window is still, makes a change that a resting poll's source shows; true when
+    // each half of the poll's way back takes one frame period at most: the render loop wakes
+    // the poll at the latest the second time it asks after the change, and the values of the
+    // tick that the wake brings are drawn at the latest the second time it asks after that
+    // tick. When the message thread gets to the tick in between is the scheduler's business.
+    ::testing::AssertionResult wokenAndDrawnWithinOneFramePeriod (juce::DisplayPoll& poll, const std::function<void()>& change)
+    {
+        if (! waitUntilStill())
+            return ::testing::AssertionFailure() << "the window never came to rest";
+        if (! poll.isResting())
+            return ::testing::AssertionFailure() << "the poll is not at rest";
+
+        std::atomic<juce::uint64> wokenAt { 0 }, tickedAt { 0 };
+        struct Watch
+        {
+            Watch (juce::DisplayPoll& p, gputest::ProbeManager& m, std::atomic<juce::uint64>& woken, std::atomic<juce::uint64>& ticked)
+                : poll (p), manager (m), hasNewValues (p.hasNewValues), tick (p.tick)
+            {
+                set ([this, &woken]
+                     {
+                         const auto news = hasNewValues();
+                         if (news && woken == 0)
+                             woken = manager.getNumFramesConsidered();
+                         return news;
+                     },
+                     [this, &ticked]
+                     {
+                         if (ticked == 0)
+                             ticked = manager.getNumFramesConsidered();
+                         return tick();
+                     });
+            }
+
+            ~Watch() { set (hasNewValues, tick); }
+
+            void set (std::function<bool()> news, std::function<bool()> ticks)
+            {
+                // The render thread asks hasNewValues under the poll lock.
+                const juce::ScopedLock sl (manager.getDisplayPollLock());
+                poll.hasNewValues = std::move (news);
+                poll.tick = std::move (ticks);
+            }
+
+            juce::DisplayPoll& poll;
+            gputest::ProbeManager& manager;
+            const std::function<bool()> hasNewValues, tick;
+        } watch (poll, *manager, wokenAt, tickedAt);
+
+        const auto asked = manager->getNumFramesConsidered();
+        change();
+
+        if (! gputest::pumpUntil ([&] { return tickedAt != 0 && manager->consideredAtLastFrame.load() >= tickedAt.load(); }))
+            return ::testing::AssertionFailure() << (tickedAt == 0 ? "the poll was not woken" : "no frame drawn after the wake's tick");
+        if (wokenAt == 0)
+            return ::testing::AssertionFailure() << "the poll ticked without a wake from the render loop";
+
+        if (wokenAt > asked + 2)
+            return ::testing::AssertionFailure() << "woken " << (wokenAt - asked) << " frame periods after the change";
+
+        if (manager->consideredAtLastFrame.load() > tickedAt + 2)
+            return ::testing::AssertionFailure() << "drawn " << (manager->consideredAtLastFrame.load() - tickedAt) << " frame periods after the tick";
+
+        return ::testing::AssertionSuccess();
+    }
 };
 } // namespace frames_on_change_test
 using namespace frames_on_change_test;
@@ -110,12 +175,12 @@ TEST_F (FramesOnChangeOnGl, RestingMetersAndFadersStopPollingAndComeBackWithinAF
 
     // A source that changes off the message thread (a meter thread, the audio thread) is seen
     // by the render loop, which wakes the poll; the new values are drawn within a frame period.
-    EXPECT_TRUE (drawsWithinOneFramePeriod ([&] { source.set (0, -20.0f, -20.0f, -10.0f, -1.0f); }));
+    EXPECT_TRUE (wokenAndDrawnWithinOneFramePeriod (*meter.updateTimer, [&] { source.set (0, -20.0f, -20.0f, -10.0f, -1.0f); }));
     EXPECT_EQ (meter.bars[0]->getValues().peakHold, -1.0f);
 
     juce::AudioBuffer<float> loud (1, 32);
     loud.clear();
     loud.setSample (0, 3, 0.5f);
-    EXPECT_TRUE (drawsWithinOneFramePeriod ([&] { measurer->process (loud, 32); }));
+    EXPECT_TRUE (wokenAndDrawnWithinOneFramePeriod (*fader.updateTimer, [&] { measurer->process (loud, 32); }));
     EXPECT_GT (fader.bars[0]->barLevel.load(), 0.5f);
 }
