@@ -154,6 +154,10 @@ public:
         hasNewValues = [this] { return owner.hasVisibleLevels(); };
     }
 
+    // The hooks use this part of the poll: it is taken off the render loop's watch before it
+    // goes, not only in the base destructor, when the render loop might still ask it.
+    ~UpdateTimer() override { stop(); }
+
     static constexpr int intervalMs = 40;
 
     LevelFader& owner;

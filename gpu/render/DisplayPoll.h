@@ -22,6 +22,10 @@ class Render3DManager;
     poll rests: the message thread does not tick meanwhile (waking takes the same lock), so it
     may read what the ticks write. It must not wait for the message thread.
 
+    A derived poll whose hooks use its own members calls stop() in its destructor: stop()
+    waits for a check under way and ends the watching, while the base destructor comes too
+    late, when the derived part is already gone.
+
     A poll whose timer was stopped from outside (start() was not called, or stopTimer()) never
     rests and is never woken: its owner ticks it by calling timerCallback() itself.
 */

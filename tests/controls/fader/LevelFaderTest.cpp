@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "controls/level/LevelFader.h"
+#include "tests/support/DisplayPollProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/NonFiniteValues.h"
 
@@ -460,4 +461,16 @@ TEST_F (FaderTest, PollRestsWhileTheBarsAreDarkAndAVisibleLevelWakesIt)
         tickToRest();
         EXPECT_TRUE (poll.isResting());
     }
+}
+
+TEST_F (FaderTest, TheRenderLoopNeverAsksAPollWhoseOwnPartIsGone)
+{
+    attach();
+    measure (2, 0.0f);
+    for (int i = 0; i < 1000 && fader->updateTimer->isTimerRunning(); ++i)
+        tick();
+    ASSERT_TRUE (fader->updateTimer->isResting());
+
+    // The fader goes while a frame period asks its resting poll for news.
+    EXPECT_FALSE (sorvane_test::askedAfterItsOwnPartIsGone (*fader->updateTimer, manager, [&] { fader.reset(); }));
 }

@@ -4,6 +4,7 @@
 #include "engine/meters/GrMeterProcessor.h"
 #include "engine/meters/MeterProcessor.h"
 #include "tests/controls/meter/FakeMeterSource.h"
+#include "tests/support/DisplayPollProbe.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/NonFiniteValues.h"
 
@@ -457,4 +458,18 @@ TEST_F (MeterEditorTest, PollStoppedFromOutsideNeverRests)
     editor->updateTimer->wakeIfNew();
     sorvane_test::flushMessages();
     EXPECT_FALSE (editor->updateTimer->isTimerRunning()) << "the owner keeps ticking it itself";
+}
+
+TEST_F (MeterEditorTest, TheRenderLoopNeverAsksAPollWhoseOwnPartIsGone)
+{
+    FakeMeterSource source (1);
+    source.set (0, -30.0f, -30.0f, -20.0f, -10.0f);
+    auto editor = std::make_unique<MeterEditor> (manager, &source);
+    auto& poll = *editor->updateTimer;
+    for (int i = 0; i < 3 && poll.isTimerRunning(); ++i)
+        poll.timerCallback();
+    ASSERT_TRUE (poll.isResting());
+
+    // The meter goes while a frame period asks its resting poll for news.
+    EXPECT_FALSE (sorvane_test::askedAfterItsOwnPartIsGone (poll, manager, [&] { editor.reset(); }));
 }
