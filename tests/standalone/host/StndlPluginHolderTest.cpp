@@ -233,10 +233,13 @@ TEST(StndlPluginHolder, KeepsTheSettingsCurrentWhileItRuns)
     holder.processor->getStateInformation(current);
     EXPECT_EQ(stored, current);
 
-    // The mute flag and the device set-up follow the same way.
+    // The mute flag and the device set-up follow the same way. Their notifications come
+    // through the message loop, where the holder's own timer may write them first.
     holder.getMuteInputValue() = false;
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return holder.hasChangedState(); }));
-    EXPECT_TRUE(holder.storeChangedState());
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] {
+        return holder.hasChangedState() || settings.getValue(cmn::StndlPluginHolder::shouldMuteInputKey) == "0";
+    }));
+    holder.storeChangedState();
     EXPECT_EQ(settings.getValue(cmn::StndlPluginHolder::shouldMuteInputKey), "0");
     auto currentSetupText = [&]
     {
@@ -246,7 +249,9 @@ TEST(StndlPluginHolder, KeepsTheSettingsCurrentWhileItRuns)
     EXPECT_EQ(settings.getValue(cmn::StndlPluginHolder::audioSetupKey), stereoSetup);
 
     ASSERT_NE(sorvane_test::openFakeDevice(holder.deviceManager, 256, 1, 1), nullptr);
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return holder.hasChangedState(); }));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] {
+        return holder.hasChangedState() || settings.getValue(cmn::StndlPluginHolder::audioSetupKey) == currentSetupText();
+    }));
     holder.storeChangedState();
     EXPECT_NE(currentSetupText(), stereoSetup);
     EXPECT_EQ(settings.getValue(cmn::StndlPluginHolder::audioSetupKey), currentSetupText());
