@@ -9,6 +9,8 @@
 #include "tests/support/NonFiniteValues.h"
 
 #include <cmath>
+#include <sstream>
+#include <utility>
 
 using mtr::MeterEditor;
 using meter_test::FakeMeterSource;
@@ -30,13 +32,21 @@ protected:
 
     // Feeds a pair of sources (see below) the same signal, the one of them hit once at the start
     // by a value that is not a finite number, with an editor on each; the hit one's bars stay
-    // finite throughout and end where the other's are.
+    // finite throughout and end where the other's are. The verdict names every fault it met.
     template <typename Pair>
-    void expectNonFiniteValuesFallBack (const char* kind)
+    ::testing::AssertionResult nonFiniteValuesFallBack()
     {
+        using Values = MeterEditor::LevelBar::Values;
+        static constexpr std::pair<const char*, float Values::*> fields[] {
+            { "loudness", &Values::loudness },
+            { "loudness hold", &Values::loudnessHold },
+            { "peak", &Values::peak },
+            { "peak hold", &Values::peakHold },
+        };
+
+        std::ostringstream faults;
         for (const auto& bad : sorvane_test::nonFiniteValues)
         {
-            SCOPED_TRACE (std::string (kind) + ", " + bad.name);
             Pair pair;
             auto hitEditor = makeEditor (pair.hit);
             auto cleanEditor = makeEditor (pair.clean);
@@ -58,33 +68,38 @@ protected:
                 for (auto* bar : hitEditor->bars)
                 {
                     const auto v = bar->getValues();
-                    const auto finite = std::isfinite (v.loudness) && std::isfinite (v.loudnessHold)
-                                     && std::isfinite (v.peak) && std::isfinite (v.peakHold);
-                    if (! finite && firstNonFiniteStep < 0)
-                        firstNonFiniteStep = i;
+                    for (const auto& field : fields)
+                        if (! std::isfinite (v.*field.second) && firstNonFiniteStep < 0)
+                            firstNonFiniteStep = i;
                 }
             }
 
-            EXPECT_EQ (firstNonFiniteStep, -1);
+            if (firstNonFiniteStep >= 0)
+                faults << "\n" << bad.name << ": a bar held a value that is not a finite number from step " << firstNonFiniteStep;
             // A level meter's block search may pass a NaN sample over and show the block's other
             // samples; every other bad value must show before it falls back.
-            if (! (Pair::mayPassNaNOver && std::isnan (bad.value)))
+            if (! hitShowed && ! (Pair::mayPassNaNOver && std::isnan (bad.value)))
+                faults << "\n" << bad.name << ": the value never reached the bars";
+            if (hitEditor->bars.size() != 2 || cleanEditor->bars.size() != 2)
             {
-                EXPECT_TRUE (hitShowed) << "the value that is not a number never reached the bars";
+                faults << "\n" << bad.name << ": " << hitEditor->bars.size() << " and " << cleanEditor->bars.size() << " bars, not 2";
+                continue;
             }
-            ASSERT_EQ (hitEditor->bars.size(), 2);
-            ASSERT_EQ (cleanEditor->bars.size(), 2);
 
             for (int c = 0; c < 2; ++c)
             {
                 const auto hit = hitEditor->bars[c]->getValues();
                 const auto clean = cleanEditor->bars[c]->getValues();
-                EXPECT_NEAR (hit.loudness, clean.loudness, 1.0e-3f) << c;
-                EXPECT_NEAR (hit.loudnessHold, clean.loudnessHold, 1.0e-3f) << c;
-                EXPECT_NEAR (hit.peak, clean.peak, 1.0e-3f) << c;
-                EXPECT_NEAR (hit.peakHold, clean.peakHold, 1.0e-3f) << c;
+                for (const auto& field : fields)
+                    if (! (std::abs (hit.*field.second - clean.*field.second) <= 1.0e-3f))
+                        faults << "\n" << bad.name << ": channel " << c << "'s " << field.first << " ends at "
+                               << hit.*field.second << ", not at " << clean.*field.second;
             }
         }
+
+        if (faults.str().empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << faults.str();
     }
 
     juce::Component top;
@@ -381,8 +396,8 @@ TEST_F (MeterEditorTest, PaintsTheBackgroundAndTheBarFrames)
 
 TEST_F (MeterEditorTest, NonFiniteValuesNeverStayInTheBars)
 {
-    expectNonFiniteValuesFallBack<LevelMeterPair> ("level meter");
-    expectNonFiniteValuesFallBack<GainReductionPair> ("gain-reduction meter");
+    EXPECT_TRUE (nonFiniteValuesFallBack<LevelMeterPair>()) << "level meter";
+    EXPECT_TRUE (nonFiniteValuesFallBack<GainReductionPair>()) << "gain-reduction meter";
 }
 
 TEST_F (MeterEditorTest, PollRestsOnUnchangedValuesAndEveryNewValueWakesIt)
