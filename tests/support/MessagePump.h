@@ -26,25 +26,6 @@ inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 50
     return true;
 }
 
-// Runs the message loop for at least `minimumMs` (so timers due by then fire), then until every
-// message posted before that point has been handled, for `rounds` rounds so that what those
-// handlers post in turn is handled too. A fixed time slice alone is not enough on a loaded
-// machine: the thread may not get the processor for longer than the slice.
-inline void flushMessages(int minimumMs = 0, int rounds = 3)
-{
-    auto* mm = juce::MessageManager::getInstance();
-    if (minimumMs > 0)
-        mm->runDispatchLoopUntil(minimumMs);
-    for (int r = 0; r < rounds; ++r)
-    {
-        // The message queue is first in, first out: once this marker arrives, everything
-        // posted before it has been delivered.
-        auto delivered = std::make_shared<std::atomic<bool>>(false);
-        juce::MessageManager::callAsync([delivered] { delivered->store(true); });
-        pumpUntil([&] { return delivered->load(); }, 10000);
-    }
-}
-
 // Runs the message loop until every message posted before this call has been handled, and
 // returns what `look` answers at that moment, before any message posted later is handled: a
 // timer that those messages started has not ticked yet. False if that never comes.
@@ -56,6 +37,19 @@ inline bool lookAfterPostedMessages(const std::function<bool()>& look)
     juce::MessageManager::callAsync([seen, look] { seen->store(look() ? 1 : 0); });
     pumpUntil([&] { return seen->load() >= 0; }, 10000);
     return seen->load() == 1;
+}
+
+// Runs the message loop for at least `minimumMs` (so timers due by then fire), then until every
+// message posted before that point has been handled, for `rounds` rounds so that what those
+// handlers post in turn is handled too. A fixed time slice alone is not enough on a loaded
+// machine: the thread may not get the processor for longer than the slice.
+inline void flushMessages(int minimumMs = 0, int rounds = 3)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    if (minimumMs > 0)
+        mm->runDispatchLoopUntil(minimumMs);
+    for (int r = 0; r < rounds; ++r)
+        lookAfterPostedMessages([] { return true; });
 }
 
 } // namespace sorvane_test

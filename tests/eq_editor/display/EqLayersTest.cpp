@@ -2,6 +2,7 @@
 #include "engine/eq/BandResponse.h"
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -334,9 +335,7 @@ TEST_F(LayersFixture, APassStoppedHalfWayLeavesItsCurvesToTheNextPass)
                        return false;
                    }).get();
         };
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (! passWaits())
-            ASSERT_LT(juce::Time::getMillisecondCounter(), end) << "no pass reached band 0";
+        ASSERT_TRUE(waitUntil(passWaits, 10000)) << "no pass reached band 0";
         EXPECT_FALSE(sums.stopThread(0)); // asked to stop; it stops as soon as the lock lets it go on
     }
     ASSERT_TRUE(sums.stopThread(peq::ResponcesPanel::threadStopTimeoutMs));
