@@ -3,7 +3,6 @@
 #include "tests/eq_editor/editing/EditingTestSupport.h"
 
 #include <cmath>
-#include <optional>
 
 using namespace edittest;
 
@@ -157,24 +156,6 @@ TEST_F(Popup, EntriesAreFilteredClampedAndWrittenWhenTheFieldIsLeft)
     EXPECT_EQ(popup.getQField()->getText(), "Q:2.500");
 }
 
-TEST(BandPopupEntries, NumberInAFieldText)
-{
-    struct Case
-    {
-        const char* text;
-        std::optional<float> number;
-    };
-    const Case cases[] {
-        { "1500", 1500.0f },   { "1000.0Hz", 1000.0f }, { "-12.0dB", -12.0f }, { "+3.5dB", 3.5f },
-        { "Q:1.5", 1.5f },     { " 42 ", 42.0f },       { ".5", 0.5f },        { "7.", 7.0f },
-        { "", std::nullopt },  { "abc", std::nullopt }, { "nan", std::nullopt }, { "inf", std::nullopt },
-        { "1.5.5", std::nullopt }, { "-", std::nullopt }, { ".", std::nullopt }, { "1-2", std::nullopt },
-        { "--3", std::nullopt }, { "Q:", std::nullopt },  { "1 2", std::nullopt },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(peq::BandPopup::numberInEntry(c.text), c.number) << "'" << c.text << "'";
-}
-
 namespace
 {
 // Keys as the window delivers them: to the component that holds the keyboard focus.
@@ -301,6 +282,65 @@ TEST_F(Popup, AParameterChangeLeavesAFieldBeingTypedInAlone)
     model.setBand(1, "freq", 4000.0f);
     settle();
     EXPECT_EQ(field.getText(), "4000.0Hz") << "once written, the field follows the parameter again";
+}
+
+TEST_F(Popup, AnEntryIsReadAsTheNumberMeantOrLeavesTheValue)
+{
+    struct Case
+    {
+        const char* field;
+        const char* keys;     // typed over the whole text, then Return
+        float expected;       // plain value afterwards
+        bool written;
+    };
+    const Case cases[] {
+        { "freq", "2k", 2000.0f, true },
+        { "freq", "2 kHz", 2000.0f, true },
+        { "freq", "2KHZ", 2000.0f, true },
+        { "freq", "1e3", 1000.0f, true },
+        { "freq", "1,5k", 1500.0f, true },
+        { "freq", "1500", 1500.0f, true },
+        { "freq", "1e5", 20000.0f, true },    // clamped to the range
+        { "gain", "-4,5 dB", -4.5f, true },
+        { "gain", "10dB", 10.0f, true },
+        { "q", "1,5", 1.5f, true },
+        { "q", "Q:2", 2.0f, true },
+        // Not read whole as one number: the value stays and the field shows it again.
+        { "freq", "2k5", 500.0f, false },
+        { "freq", "1..5", 500.0f, false },
+        { "freq", "k", 500.0f, false },
+        { "gain", "--3", -6.0f, false },
+        { "gain", "3 dB dB", -6.0f, false },
+        { "q", "1,5,", 0.5f, false },
+    };
+    auto& popup = openPopup(*this, 1);
+    for (const auto& c : cases)
+    {
+        model.setBand(1, "freq", 500.0f);
+        model.setBand(1, "gain", -6.0f);
+        model.setBand(1, "q", 0.5f);
+        settle();
+        const juce::String name(c.field);
+        const juce::String label = name + " '" + c.keys + "'";
+        auto& field = *(name == "freq" ? popup.getFreqField() : name == "gain" ? popup.getGainField() : popup.getQField());
+        const auto shown = field.getText();
+        GestureCounter gestures(param(1, c.field));
+
+        field.grabKeyboardFocus();
+        ASSERT_TRUE(field.hasKeyboardFocus(false)) << label;
+        press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+        typeIntoWindow(window, c.keys);
+        EXPECT_EQ(field.getText(), juce::String(c.keys)) << label << ": every key of the entry is taken";
+        press(window, juce::KeyPress(juce::KeyPress::returnKey));
+        settle();
+
+        EXPECT_NEAR(plain(1, c.field), c.expected, std::abs(c.expected) * 1e-4f + 1e-4f) << label;
+        EXPECT_EQ(gestures.begun, c.written ? 1 : 0) << label;
+        if (! c.written)
+        {
+            EXPECT_EQ(field.getText(), shown) << label;
+        }
+    }
 }
 
 TEST_F(Popup, ControlWithTheVerticalArrowsPassesAFieldByForTheEditorAround)
