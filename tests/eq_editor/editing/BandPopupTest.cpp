@@ -256,6 +256,43 @@ TEST_F(Popup, AnEntryTypedWithoutReturnIsWrittenWhenThePopupCloses)
     }
 }
 
+TEST_F(Popup, AClickIntoAFieldOfAnInactiveWindowKeepsTheFocusWhenTheWindowBecomesActive)
+{
+    model.setBand(1, "freq", 1000.0f);
+    model.setBand(1, "gain", 3.5f);
+    auto& popup = openPopup(*this, 1);
+    settle();
+    auto& freq = *popup.getFreqField();
+    auto& gain = *popup.getGainField();
+    auto& peer = *window.getPeer();
+
+    // The gain field holds the focus when another program takes the system's focus. The peer's
+    // two focus calls are those the window system's focus-out and focus-in events make; the
+    // message loop does not run in between, so no event of the real display comes between them.
+    gain.grabKeyboardFocus();
+    ASSERT_TRUE(gain.hasKeyboardFocus(false));
+    peer.handleFocusLoss();
+    ASSERT_EQ(juce::Component::getCurrentlyFocusedComponent(), nullptr);
+
+    // The user clicks into the frequency field: it takes the focus and asks for the window's,
+    // whose focus-in comes after the click.
+    const auto inField = window.getLocalPoint(&freq, freq.getLocalBounds().getCentre()).toFloat();
+    mouse.click(inField);
+    ASSERT_TRUE(freq.hasKeyboardFocus(false));
+    peer.handleFocusGain();
+    EXPECT_TRUE(freq.hasKeyboardFocus(false)) << "the focus went back to the field that had it before the click";
+    press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+    typeIntoWindow(window, "1500");
+    EXPECT_EQ(freq.getText(), "1500");
+    EXPECT_EQ(gain.getText(), "+3.5dB");
+
+    // With nothing clicked while the window is inactive, the field that had the focus gets it
+    // back.
+    peer.handleFocusLoss();
+    peer.handleFocusGain();
+    EXPECT_TRUE(freq.hasKeyboardFocus(false));
+}
+
 TEST_F(Popup, AParameterChangeLeavesAFieldBeingTypedInAlone)
 {
     model.setBand(1, "freq", 1000.0f);
