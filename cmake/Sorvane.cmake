@@ -86,11 +86,14 @@ function(sorvane_test name)
     endif()
     # Tests that open windows each take a display of their own from the pool the test script
     # offers (see scripts/services.sh): keyboard focus and the active application are per
-    # display. Without a pool they share the display they were started on.
+    # display. Without a pool they share the display they were started on and take turns on it:
+    # the test main waits for its turn when SORVANE_TEST_OPENS_WINDOWS is set.
     if("gui" IN_LIST _labels)
         set(_groups "displays:1")
+        set(_windows_env ";SORVANE_TEST_OPENS_WINDOWS=1")
     else()
         set(_groups "")
+        set(_windows_env "")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
@@ -98,7 +101,7 @@ function(sorvane_test name)
         "foreach(_test IN LISTS ${name}_TESTS)\n"
         "    set_tests_properties(\"\${_test}\" PROPERTIES\n"
         "        LABELS \"${_labels}\" TIMEOUT 300 RUN_SERIAL ${_serial}\n"
-        "        ENVIRONMENT \"SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}\")\n"
+        "        ENVIRONMENT \"SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}${_windows_env}\")\n"
         "    if(NOT \"${_groups}\" STREQUAL \"\")\n"
         "        set_tests_properties(\"\${_test}\" PROPERTIES RESOURCE_GROUPS \"${_groups}\")\n"
         "    endif()\n"

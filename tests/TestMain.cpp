@@ -3,8 +3,15 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 void installIgnoringXErrorHandler();
 void pinGraphicsDriverLibraries();
@@ -13,28 +20,60 @@ void checkForLeaksWhileTheDriverIsLoaded();
 namespace
 {
 // When the test runner hands this test a display of the pool ("id:<number>,slots:1"), windows
-// go there instead of to the display the run was started on.
-void useAllocatedDisplay()
+// go there instead of to the display the run was started on. Returns whether it did.
+bool useAllocatedDisplay()
 {
     const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
     const char* allocation = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS");
     if (count == nullptr || std::atoi(count) < 1 || allocation == nullptr)
-        return;
+        return false;
     const std::string text(allocation);
     const auto start = text.find("id:");
     if (start == std::string::npos)
-        return;
+        return false;
     const auto end = text.find(',', start);
     const auto id = text.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
     if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
-        return;
+        return false;
     setenv("DISPLAY", (":" + id).c_str(), 1);
+    return true;
+}
+
+// A test that opens windows and has no display of its own (the runner was given no pool) waits
+// until no other such test runs on its display: the keyboard focus belongs to one window of a
+// display, and a test beside it would take it away between a click and the keys that follow.
+// The turn is a lock on a file named after the display, held until the process ends.
+void waitForTurnOnSharedDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (std::getenv("SORVANE_TEST_OPENS_WINDOWS") == nullptr || display == nullptr)
+        return;
+    std::string name;
+    for (const char* c = display; *c != 0; ++c)
+        name += std::isalnum((unsigned char) *c) ? *c : '_';
+    const char* folder = std::getenv("TMPDIR");
+    const auto path = std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") + "/sorvane-test-display" + name + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    // Bounded below the runner's own time limit of a test; a test that gets no turn runs anyway.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+        {
+            std::fprintf(stderr, "No turn on the shared display %s: running beside other window tests\n", display);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    useAllocatedDisplay();
+    if (! useAllocatedDisplay())
+        waitForTurnOnSharedDisplay();
     pinGraphicsDriverLibraries();
     ::testing::InitGoogleTest(&argc, argv);
     installIgnoringXErrorHandler();
