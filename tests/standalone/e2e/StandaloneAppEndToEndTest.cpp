@@ -1186,15 +1186,16 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     ASSERT_TRUE(jack.isOpen()) << "no JACK server";
     const auto state = stateOf(*startingProcessor());
     const auto map = sorvane_test::mapUserFlows(state);
-    ASSERT_FALSE(map.presetNameOk.isEmpty());
+    ASSERT_FALSE(map.presetNameField.isEmpty());
 
     RunningApp app;
     const auto window = start(app, jack.getSampleRate(), state);
     ASSERT_NE(window, 0u);
     ASSERT_FALSE(jack.waitForNewPort("^OV Sorvane.*:in_1$", portsBefore, startTimeoutMs).isEmpty());
 
-    // The question opens with the name field, which takes the typed name; "Ok" closes it (a
-    // click that passes unseen on the busy application is made again, as a user would).
+    // The question opens with the name field, which takes the typed name; Return in the field
+    // answers it (a stroke that passes unseen on the busy application is made again, as a user
+    // would).
     const auto field = editor_e2e::medianColour(map.presetQuestion, map.presetNameField);
     const auto questionShown = [&] { return editor_e2e::nearColour(colourAt(window, map.presetNameField), field, 6); };
     input.click(onScreen(map.saveAsButton));
@@ -1204,7 +1205,7 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     keyboard.type("Flow Check");
     for (int attempt = 0; attempt < 3 && questionShown(); ++attempt)
     {
-        input.click(onScreen(map.presetNameOk));
+        keyboard.press("Return");
         sorvane_test::pumpUntil([&] { return ! questionShown(); }, 10000);
     }
     const auto presetFile = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)

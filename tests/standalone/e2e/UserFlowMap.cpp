@@ -113,7 +113,6 @@ UserFlowMap mapUserFlows(const juce::MemoryBlock& state, const std::function<voi
             if (auto* question = dynamic_cast<cmn::PluginPresetManager::AskUserAboutPresetName*>(dialog->getContent()))
             {
                 map.presetNameField = place(question->nameEditor);
-                map.presetNameOk = place(question->okButton);
                 map.presetQuestion = juce::Image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
                 juce::Graphics g(map.presetQuestion);
                 g.drawImageAt(dialog->createComponentSnapshot(dialog->getLocalBounds()), dialog->getX(), dialog->getY());

@@ -23,9 +23,9 @@ struct UserFlowMap
     // pop-up as it draws itself (in editor coordinates, like the items).
     std::map<juce::String, juce::Rectangle<int>> presetItems;
     juce::Image presetPopup;
-    // The "Save Preset As" question: its name field and its "Ok" button, and the question as it
-    // draws itself (an editor-sized picture).
-    juce::Rectangle<int> presetNameField, presetNameOk;
+    // The "Save Preset As" question: its name field, and the question as it draws itself (an
+    // editor-sized picture).
+    juce::Rectangle<int> presetNameField;
     juce::Image presetQuestion;
     // The side-chain equaliser display: the handle of the low band, and the frequency field of
     // the pop-up that opens over the display while the pointer rests on that handle. The pop-up
