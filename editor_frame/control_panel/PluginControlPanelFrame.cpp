@@ -12,7 +12,6 @@ namespace cmn
 namespace
 {
     constexpr int shadowMargin = 4;
-    constexpr int focusDelayMs = 1000;
 
     std::unique_ptr<juce::Drawable> loadWhiteIcon(int resourceId)
     {
@@ -22,6 +21,8 @@ namespace
         return icon;
     }
 }
+
+int PluginControlPanelFrame::focusHandOverDelayMs = 1000;
 
 int PluginControlPanelFrame::widestButtonText()
 {
@@ -44,7 +45,7 @@ PluginControlPanelFrame::PluginControlPanelFrame(PluginEditor& ownerEditor, Plug
 
     setCollapsed(editor.getProcessor().controlPanelCollapsed);
 
-    focusPanel.start(focusDelayMs, [this] {
+    focusPanel.start(focusHandOverDelayMs, [this] {
         if (controlPanel.isVisible())
             controlPanel.grabKeyboardFocus();
     });
