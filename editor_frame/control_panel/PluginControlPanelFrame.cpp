@@ -45,8 +45,10 @@ PluginControlPanelFrame::PluginControlPanelFrame(PluginEditor& ownerEditor, Plug
 
     setCollapsed(editor.getProcessor().controlPanelCollapsed);
 
+    // Only a focus that still rests on the editor itself goes over to the panel: one that the
+    // user has put on another part of the editor, or in another window, stays where it is.
     focusPanel.start(focusHandOverDelayMs, [this] {
-        if (controlPanel.isVisible())
+        if (controlPanel.isVisible() && juce::Component::getCurrentlyFocusedComponent() == &editor)
             controlPanel.grabKeyboardFocus();
     });
 }

@@ -47,7 +47,7 @@ public:
     static int widestButtonText();
 
     // Whether the frame has yet to hand its panel the keyboard focus, which it does once,
-    // focusHandOverDelayMs after it was made.
+    // focusHandOverDelayMs after it was made, if the editor itself holds the focus then.
     bool isFocusHandOverPending() const noexcept { return focusPanel.isPending(); }
 
     // Makes a pending hand-over at once.

@@ -1,7 +1,8 @@
 // The editor's shortcuts (Control with Up and Down collapse and expand the knob panel) as a
 // user meets them: in a window like the application's, from the moment it shows, whichever of
 // the editor's parts holds the keyboard focus, and again after the toolbar's undo, the main menu
-// or a dialog took the focus away.
+// or a dialog took the focus away. The knob panel's later taking of the focus leaves alone a
+// focus the user has put elsewhere.
 #include "tests/product/editor/editor/EditorFixture.h"
 
 #include "editor_frame/control_panel/PluginControlPanelFrame.h"
@@ -179,6 +180,42 @@ TEST_F(EditorKeyboard, ShortcutsWorkWhicheverPartHoldsTheFocus)
         EXPECT_TRUE(std::any_of(tried.begin(), tried.end(), [a = area](juce::Component* p) { return p == a || a->isParentOf(p); }))
             << "no part of " << name << " was tried";
     }
+}
+
+// The knob panel's frame hands its panel the focus once, a second after the editor opens; by
+// then the user may have put the focus elsewhere.
+TEST_F(EditorKeyboard, TheKnobPanelsHandOverLeavesTheFocusInTheMainMenu)
+{
+    ASSERT_TRUE(editorHasFocus()) << "focus: " << focused();
+    auto& menu = *editor->getSidePanel();
+    click(editor->getToolbar()->getMenuButton());
+    ASSERT_TRUE(menu.hasKeyboardFocus(true)) << "focus: " << focused();
+
+    frame().handOverFocusNow();
+    EXPECT_TRUE(menu.hasKeyboardFocus(true)) << "the hand-over moved the focus to " << focused();
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! menu.isPanelShowing(); }, 3000)) << "Escape did not close the menu";
+}
+
+TEST_F(EditorKeyboard, TheKnobPanelsHandOverLeavesTheFocusInAnotherWindow)
+{
+    ASSERT_TRUE(editorHasFocus()) << "focus: " << focused();
+    // Another program's window: here one of this program's own, outside the editor.
+    juce::Component other;
+    other.setWantsKeyboardFocus(true);
+    other.setBounds(0, 0, 100, 100);
+    other.setVisible(true);
+    other.addToDesktop(0);
+    // The window takes the system's focus once it is mapped.
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] {
+        other.grabKeyboardFocus();
+        return other.hasKeyboardFocus(false);
+    }, 5000));
+
+    frame().handOverFocusNow();
+    EXPECT_TRUE(other.hasKeyboardFocus(false)) << "the hand-over moved the focus to " << focused();
+    EXPECT_TRUE(other.getPeer()->isFocused()) << "the hand-over took the system's focus back to the editor's window";
+    EXPECT_FALSE(window->getPeer()->isFocused());
 }
 
 TEST_F(EditorKeyboard, TheFocusComesBackAfterUndoTheMainMenuAndADialog)
