@@ -6,6 +6,7 @@
 #include "plugin_core/presets/AskUserAboutSaveChanges.h"
 #include "plugin_core/presets/PluginPresetCombo.h"
 #include "plugin_core/processor/PluginProcessor.h"
+#include "plugin_core/processor/WholeFileWriter.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "plugin_core/resources/SettingsOptions.h"
 
@@ -43,6 +44,20 @@ juce::String displayName(const juce::XmlElement& node)
         return name.isEmpty() ? unnamedPresetText : name;
     }
     return node.getTagName();
+}
+
+// Marks of the factory presets' unpack in the preset folder: begun (written before the first
+// preset) and finished (written once every one is in place). They are no presets: other names
+// than the preset extension.
+const juce::String factoryUnpackBegunMark { ".factory-presets-unpacking" };
+const juce::String factoryUnpackFinishedMark { ".factory-presets-unpacked" };
+
+bool writeMark(const juce::File& mark)
+{
+    if (! writeWholeFile(mark, "", 0).wasOk())
+        return false;
+    flushFolder(mark.getParentDirectory());
+    return true;
 }
 
 bool hasChildElements(const juce::XmlElement& e)
@@ -184,11 +199,45 @@ void PluginPresetManager::handleAsyncUpdate()
 //==============================================================================
 void PluginPresetManager::ensurePresetFolder()
 {
-    if (presetFolder.isDirectory())
-        return;
+    const auto begun = presetFolder.getChildFile(factoryUnpackBegunMark);
+    const auto finished = presetFolder.getChildFile(factoryUnpackFinishedMark);
+    auto which = FactoryPresetWrite::missingOrDamaged;
 
-    if (presetFolder.createDirectory().wasOk())
-        processor.installFactoryPresets(presetFolder);
+    if (! presetFolder.isDirectory())
+    {
+        if (! presetFolder.createDirectory().wasOk())
+            return;
+
+        // Marked before the first preset is written, so that a later start finishes an unpack
+        // that stops part-way. Without the mark the empty folder goes again: the next start
+        // then begins anew.
+        if (! writeMark(begun))
+        {
+            presetFolder.deleteFile();
+            return;
+        }
+        which = FactoryPresetWrite::all;
+    }
+    else if (finished.exists())
+    {
+        return;
+    }
+    else if (! begun.exists())
+    {
+        // A folder from before these marks was made and unpacked in one go, so its unpack
+        // counts as finished, and factory presets deleted since stay deleted, unless it holds a
+        // damaged factory preset: then that unpack stopped part-way and is finished now.
+        if (! processor.hasDamagedFactoryPresets(presetFolder))
+        {
+            writeMark(finished);
+            return;
+        }
+        if (! writeMark(begun))
+            return;
+    }
+
+    if (processor.installFactoryPresets(presetFolder, which) && writeMark(finished))
+        begun.deleteFile();
 }
 
 void PluginPresetManager::rescanPresets()
@@ -196,12 +245,8 @@ void PluginPresetManager::rescanPresets()
     itemCount = 0;
     tree.deleteAllChildElements();
 
-    bool folderExists = presetFolder.isDirectory();
-    if (! folderExists)
-    {
-        ensurePresetFolder();
-        folderExists = presetFolder.isDirectory();
-    }
+    ensurePresetFolder();
+    const bool folderExists = presetFolder.isDirectory();
 
     itemCount = 1;
     auto* defaultItem = new juce::XmlElement(processor.getDefaultState());

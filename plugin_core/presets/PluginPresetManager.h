@@ -46,6 +46,9 @@ public:
     //==============================================================================
     // The tree
     void rescanPresets();
+    // Creates a missing preset folder and unpacks the factory presets into it. An unpack that
+    // stopped part-way (a full disk) is finished here at a later call; a finished one is never
+    // repeated, so factory presets the user deleted stay deleted.
     void ensurePresetFolder();
 
     bool findPresetByUid(const juce::String& uid, PresetInfo& info, const juce::XmlElement* parent = nullptr);

@@ -21,7 +21,10 @@ using namespace preset_manager_test;
 TEST_F(PresetManager, MissingFolderIsCreatedOnceWithTheFactoryPresets)
 {
     processor.installer = [](const juce::File& folder)
-    { writePreset(folder.getChildFile("Bass/Deep.ovsv_preset"), presetAttributes("Deep", factoryUid)); };
+    {
+        writePreset(folder.getChildFile("Bass/Deep.ovsv_preset"), presetAttributes("Deep", factoryUid));
+        return true;
+    };
     makeManager();
 
     EXPECT_EQ(processor.factoryInstalls, 1);
@@ -218,16 +221,16 @@ TEST_F(PresetManager, FailedSaveIsReportedAndKeepsTheChanges)
     // A plain file now stands where the preset's folder was: the move into it fails.
     file.getParentDirectory().deleteRecursively();
     file.getParentDirectory().replaceWithText("x");
+    const auto before = presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*");
 
     EXPECT_FALSE(manager->saveCurrentPreset());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("Write error!")) << warnings[0];
     EXPECT_TRUE(pumpUntil([&] { return combo->isModified(); }));
 
-    // The failed save leaves no file of its own in the preset folder: only the plain file remains.
-    const auto left = presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*");
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_EQ(left[0], file.getParentDirectory());
+    // The failed save leaves no file of its own in the preset folder.
+    EXPECT_EQ(presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*"), before);
+    EXPECT_TRUE(before.contains(file.getParentDirectory()));
 }
 
 TEST_F(PresetManager, StoredValuesAreCheckedBeforeTheyAreApplied)
