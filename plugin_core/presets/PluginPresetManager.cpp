@@ -77,6 +77,18 @@ std::vector<juce::XmlElement*> elementChildren(const juce::XmlElement& parent)
     return children;
 }
 
+// Every item below `parent`, in the order the combo lists them.
+void collectItems(const juce::XmlElement& parent, std::vector<juce::XmlElement*>& items)
+{
+    for (auto* child : elementChildren(parent))
+    {
+        if (child->hasAttribute(keys::uid))
+            items.push_back(child);
+        else
+            collectItems(*child, items);
+    }
+}
+
 // Walks the children of `parent` in order, descends into every child that lacks `attribute`,
 // and returns the first child that has it and satisfies `matches`.
 template <typename Predicate>
@@ -263,6 +275,7 @@ void PluginPresetManager::rescanPresets()
         juce::StringArray visited { canonicalPath(presetFolder) };
         scanFolder(tree, presetFolder, visited);
         numberItems(tree, defaultItem);
+        makeUidsUnique();
     }
 
     if (auto* c = combo.getComponent())
@@ -371,6 +384,34 @@ void PluginPresetManager::numberItems(juce::XmlElement& parent, const juce::XmlE
     }
 }
 
+void PluginPresetManager::makeUidsUnique()
+{
+    std::vector<juce::XmlElement*> items;
+    collectItems(tree, items);
+
+    std::set<juce::String> stored;
+    for (auto* item : items)
+        stored.insert(item->getStringAttribute(keys::uid));
+
+    // A copied preset file keeps the uid of its source. The first item in list order keeps the
+    // uid (a factory source lies outside "User", which comes last), so saved states that name it
+    // still find it; every later one is known by a uid made from its own path, which Save then
+    // writes into its file.
+    std::set<juce::String> taken;
+    for (auto* item : items)
+    {
+        if (taken.insert(item->getStringAttribute(keys::uid)).second)
+            continue;
+
+        const auto path = item->getStringAttribute(keys::presetFile);
+        auto uid = makePresetUid(path);
+        for (int n = 1; stored.count(uid) != 0 || taken.count(uid) != 0; ++n)
+            uid = makePresetUid(path + "#" + juce::String(n));
+        item->setAttribute(keys::uid, uid);
+        taken.insert(uid);
+    }
+}
+
 bool PluginPresetManager::comparePresetNodes(const juce::XmlElement& a, const juce::XmlElement& b)
 {
     const bool aDefault = a.getStringAttribute(keys::uid) == keys::defaultPresetUid;
@@ -463,7 +504,10 @@ void PluginPresetManager::fillInfo(const juce::XmlElement& item, PresetInfo& inf
     info.name = item.getStringAttribute(keys::presetName);
     const auto path = item.getStringAttribute(keys::presetFile);
     info.file = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
-    info.isUser = item.getBoolAttribute(keys::isUser, false);
+    // Whatever lies in the user's own folder is theirs to save over and delete, a copied
+    // factory preset included.
+    info.isUser = item.getBoolAttribute(keys::isUser, false)
+               || info.file.isAChildOf(presetFolder.getChildFile(keys::userFolder));
     info.modified = info.uid == processor.currentPresetUid && ! processor.isStateEqualTo(item);
 }
 

@@ -116,6 +116,11 @@ private:
     // requests a re-check.
     void makePresetCurrent(const juce::String& uid);
 
+    // Gives every item a uid of its own. Where files share one (a copied preset file keeps its
+    // source's), the first in list order keeps it and each later one is known by a uid made
+    // from its own path.
+    void makeUidsUnique();
+
     // Scans `folder` into `parent`. `visited` holds the resolved paths of the folders entered so
     // far, `folder`'s own included.
     void scanFolder(juce::XmlElement& parent, const juce::File& folder, juce::StringArray& visited);

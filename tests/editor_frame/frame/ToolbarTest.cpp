@@ -2,6 +2,7 @@
 
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "plugin_core/presets/AskUserAboutDelete.h"
+#include "plugin_core/presets/AskUserAboutPresetName.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "tests/editor_frame/images/IconPixels.h"
 
@@ -56,6 +57,29 @@ protected:
     {
         cmn::PresetInfo info;
         return editor->getPresetManager()->findPresetByUid(uid, info) ? info.itemId : 0;
+    }
+
+    // The current preset as the preset manager finds it.
+    cmn::PresetInfo currentPreset()
+    {
+        cmn::PresetInfo info;
+        editor->getPresetManager()->findPresetByUid(processor->currentPresetUid, info);
+        return info;
+    }
+
+    // The question of type T shown over the editor, once it shows.
+    template <typename T>
+    T* waitForQuestion()
+    {
+        T* question = nullptr;
+        pumpUntil([&] {
+            for (auto* child : editor->getChildren())
+                if (auto* dialog = dynamic_cast<cmn::FullClientDialog*>(child))
+                    if ((question = dynamic_cast<T*>(dialog->getContent())) != nullptr)
+                        return true;
+            return false;
+        });
+        return question;
     }
 };
 
@@ -329,6 +353,43 @@ TEST_F(Toolbar, PreviousAndNextStepThroughThePresetListAsTheComboShowsIt)
     std::reverse(shown.begin(), shown.end());
     EXPECT_EQ(backward, shown);
     EXPECT_FALSE(t.getPreviousButton().isEnabled());
+}
+
+// A factory preset file copied into "User" keeps its source's uid, and is still the user's own
+// preset: chosen, the toolbar saves over it and deletes it, and the source stays as it was.
+TEST_F(Toolbar, ACopiedFactoryPresetIsSavedOverAndDeletedAsTheUsersOwn)
+{
+    const auto sourceUid = writePreset("Mix/Deep.ovsv_preset", "Deep", false);
+    const auto source = cmn::getPresetFolder().getChildFile("Mix/Deep.ovsv_preset");
+    const auto copy = cmn::getPresetFolder().getChildFile("User/Deep.ovsv_preset");
+    ASSERT_TRUE(copy.getParentDirectory().createDirectory().wasOk() && source.copyFileTo(copy));
+    const auto sourceText = source.loadFileAsString();
+    makeEditor(true);
+    auto& t = toolbar();
+
+    cmn::PresetInfo copyInfo;
+    ASSERT_TRUE(editor->getPresetManager()->findPresetByFile(copy.getFullPathName(), copyInfo));
+    editor->getPresetManager()->selectPreset(copyInfo.itemId);
+    ASSERT_TRUE(pumpUntil([&] { return currentPreset().file == copy; }));
+    drainMessages();
+    EXPECT_TRUE(t.getDeleteButton().isEnabled());
+
+    makeUndoableEdit("ratio", 0.875f);
+    ASSERT_TRUE(t.getSaveButton().isEnabled());
+    t.getSaveButton().triggerClick();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto saved = cmn::readPresetFile(copy);
+        return saved != nullptr && saved->getDoubleAttribute("ratio") == 0.875;
+    }));
+    EXPECT_EQ(source.loadFileAsString(), sourceText);
+
+    t.getDeleteButton().triggerClick();
+    auto* question = waitForQuestion<cmn::PluginPresetManager::AskUserAboutDelete>();
+    ASSERT_NE(question, nullptr);
+    question->okButton.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return ! copy.exists(); }));
+    EXPECT_EQ(source.loadFileAsString(), sourceText);
+    EXPECT_EQ(itemIdOf(sourceUid), 2);
 }
 
 TEST_F(Toolbar, DeleteAsksOverTheEditor)
