@@ -126,11 +126,7 @@ PluginPresetManager::PluginPresetManager(PluginProcessor& p, PluginPresetCombo* 
         {
             comboSelectionInFlight = 0;
             if (auto* box = combo.getComponent())
-            {
                 loadPreset(box->getSelectedId());
-                // The toolbar listens to the combo and refreshes its buttons for the new preset.
-                box->sendChangeMessage();
-            }
         };
         c->presetManager = this;
     }
@@ -206,6 +202,24 @@ void PluginPresetManager::handleAsyncUpdate()
     PresetInfo info;
     if (selectCurrentInCombo(info))
         combo->setModified(info.modified);
+
+    announceCurrentPlace();
+}
+
+void PluginPresetManager::announceCurrentPlace()
+{
+    auto* c = combo.getComponent();
+    if (c == nullptr)
+        return;
+
+    PresetInfo info;
+    const bool found = findPresetByUid(processor.currentPresetUid, info);
+    const CurrentPlace place { found, found ? info.itemId : 0, itemCount, found && info.isUser };
+    if (announcedPlace.has_value() && *announcedPlace == place)
+        return;
+
+    announcedPlace = place;
+    c->sendChangeMessage();
 }
 
 //==============================================================================
