@@ -1166,8 +1166,9 @@ TEST_F(UserFlows, PresetAndAuditionAreHeard)
 }
 
 // "Save preset as" on the toolbar: the name typed into its question becomes a file in the
-// user's preset folder and the current preset. The main menu's "Audio/MIDI Settings..." opens
-// the settings page over the editor; its "Quit" ends the program with the state saved.
+// user's preset folder and the current preset, which the toolbar's Delete then deletes. The
+// main menu's "Audio/MIDI Settings..." opens the settings page over the editor; its "Quit" ends
+// the program with the state saved.
 TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
 {
     ASSERT_TRUE(jack.isOpen()) << "no JACK server";
@@ -1205,9 +1206,24 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->getStringAttribute("preset_name"), "Flow Check");
 
-    // The settings page shades the editor around it; Escape closes it. Watched on an empty
-    // stretch of the toolbar.
+    // The preset just saved is current and the user's own: Delete asks about it, and its "Ok"
+    // removes its file. The question is seen by its "Cancel" button, which holds no keyboard
+    // focus.
+    ASSERT_FALSE(map.deletePresetOk.isEmpty());
+    const auto cancel = editor_e2e::medianColour(map.deleteQuestion, map.deletePresetCancel);
+    input.click(onScreen(map.deleteButton));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourAt(window, map.deletePresetCancel), cancel, 6); },
+                                        startTimeoutMs)) << "Delete asked nothing about the preset just saved";
+    // An empty stretch of the toolbar, shaded while a question or page is over the editor.
     const juce::Rectangle<int> toolbarSpot(map.presetCombo.getRight() + 100, map.presetCombo.getY() + 2, 40, map.presetCombo.getHeight() - 4);
+    const auto shaded = colourAt(window, toolbarSpot);
+    input.click(onScreen(map.deletePresetOk));
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! presetFile.exists(); }, startTimeoutMs))
+        << "the preset just saved was not deleted";
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourAt(window, toolbarSpot), shaded, 3); },
+                                        startTimeoutMs)) << "the delete question stayed on screen";
+
+    // The settings page shades the editor around it; Escape closes it.
     const auto undimmed = colourAt(window, toolbarSpot);
     ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Audio/MIDI Settings..."));
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 6); },
@@ -1219,10 +1235,13 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Quit"));
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
 
+    // The preset before the deleted one is current now.
     auto restored = savedProcessor();
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(dynamic_cast<cmn::PluginProcessor&>(*restored).currentPresetUid, saved->getStringAttribute("uid"))
-        << "the saved preset is not the current one";
+    const auto current = dynamic_cast<cmn::PluginProcessor&>(*restored).currentPresetUid;
+    EXPECT_NE(current, saved->getStringAttribute("uid"));
+    EXPECT_NE(editor_e2e::findPreset(presetFile.getParentDirectory().getParentDirectory(), current), nullptr)
+        << "no preset file has the current uid " << current;
 }
 
 // A band edited on the side-chain equaliser display is heard. The detector's low band, a

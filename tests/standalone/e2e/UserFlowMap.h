@@ -13,7 +13,7 @@ namespace sorvane_test
 // application's (editor coordinates, which are the window's).
 struct UserFlowMap
 {
-    juce::Rectangle<int> menuButton, saveAsButton, presetCombo, auditionButton;
+    juce::Rectangle<int> menuButton, saveAsButton, deleteButton, presetCombo, auditionButton;
     // A place where the pointer shows nothing and takes nothing: the side-chain caption.
     juce::Rectangle<int> restSpot;
     // The main menu with its panel shown: the header and the rows by their names.
@@ -27,6 +27,9 @@ struct UserFlowMap
     // editor-sized picture).
     juce::Rectangle<int> presetNameField;
     juce::Image presetQuestion;
+    // The "Delete Preset" question: its buttons, and the question as it draws itself.
+    juce::Rectangle<int> deletePresetOk, deletePresetCancel;
+    juce::Image deleteQuestion;
     // The side-chain equaliser display: the handle of the low band, and the frequency field of
     // the pop-up that opens over the display while the pointer rests on that handle. The pop-up
     // is translucent: the field's colours (by itself and with the keyboard focus) carry the
