@@ -18,10 +18,11 @@ namespace cmn
 // and reaches nobody once the command (with its editor) is gone. While a probe or a check runs,
 // a further request does nothing.
 //
-// The command owns the probe's thread. Going away, it stops the probe's request and waits a
-// bounded time for the thread to end. A probe that does not end in time is left to finish on its
-// own: its thread holds everything it touches (the shared state below, its copy of the probe),
-// never the command, and posts nothing once stopped.
+// The command owns the probe's thread. Going away, it asks for the probe's request to be stopped
+// (which never waits for the network) and waits a bounded time for the thread to end. A probe
+// that does not end in time, as one whose site's host name is still being looked up, is left to
+// finish on its own: its thread holds everything it touches (the shared state below, its copy
+// of the probe), never the command, and posts nothing once stopped.
 class UpdateCommand
 {
 public:
@@ -46,8 +47,9 @@ public:
 
     static const char* const noConnectionText;
     static constexpr int probeConnectionTimeoutMs = 2000;
-    // Longest wait of the message thread for a stopped probe's thread (one network poll step
-    // is under a second).
+    // Longest wait of the message thread for a stopped probe's thread. A stopped request ends
+    // within one network poll step, under a second, unless its host name is still being looked
+    // up: then the thread is left behind.
     static constexpr int probeStopTimeoutMs = 2000;
 
     // Replaceable for tests. The built-in probe tries the sites of setProbeSites and is stopped

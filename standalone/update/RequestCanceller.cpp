@@ -1,76 +1,76 @@
 #include "standalone/update/RequestCanceller.h"
 
-#include <chrono>
+#include <system_error>
+#include <thread>
 
 namespace cmn
 {
 
+struct RequestCanceller::Core
+{
+    std::mutex lock;
+    std::condition_variable stopDone;
+    juce::WebInputStream* attached = nullptr;
+    bool stopping = false; // the attached request is being stopped
+    bool cancelled = false;
+};
+
+RequestCanceller::RequestCanceller()
+    : core(std::make_shared<Core>())
+{
+}
+
 bool RequestCanceller::attach(juce::WebInputStream& request)
 {
-    const std::lock_guard<std::mutex> l(lock);
-    if (cancelled)
+    const std::lock_guard<std::mutex> l(core->lock);
+    if (core->cancelled)
         return false;
-    attached = &request;
+    core->attached = &request;
     return true;
 }
 
 bool RequestCanceller::detach(juce::WebInputStream& request)
 {
-    const std::lock_guard<std::mutex> l(lock);
-    if (attached == &request)
-        attached = nullptr;
+    std::unique_lock<std::mutex> l(core->lock);
+    core->stopDone.wait(l, [this] { return ! core->stopping; });
+    if (core->attached == &request)
+        core->attached = nullptr;
     return request.isError();
 }
 
 void RequestCanceller::cancel()
 {
-    const std::lock_guard<std::mutex> l(lock);
-    cancelled = true;
-    if (attached != nullptr)
-        attached->cancel();
+    const std::lock_guard<std::mutex> l(core->lock);
+    if (core->cancelled)
+        return;
+    core->cancelled = true;
+    if (core->attached == nullptr)
+        return;
+
+    core->stopping = true;
+    try
+    {
+        // The request stays valid until the stop is done: its worker's detach waits for that.
+        std::thread([c = core, request = core->attached] {
+            request->cancel();
+            {
+                const std::lock_guard<std::mutex> stopped(c->lock);
+                c->stopping = false;
+            }
+            c->stopDone.notify_all();
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to stop it with: the request ends at its own time-outs.
+        core->stopping = false;
+    }
 }
 
 bool RequestCanceller::isCancelled() const
 {
-    const std::lock_guard<std::mutex> l(lock);
-    return cancelled;
-}
-
-bool RequestCanceller::interrupt()
-{
-    const std::lock_guard<std::mutex> l(lock);
-    if (attached == nullptr)
-        return false;
-    attached->cancel();
-    return true;
-}
-
-RequestDeadline::RequestDeadline(RequestCanceller& canceller, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    watchdog = std::thread([this, &canceller, deadline] {
-        std::unique_lock<std::mutex> l(lock);
-        if (wake.wait_until(l, deadline, [this] { return over; }))
-            return;
-        expired = canceller.interrupt();
-    });
-}
-
-RequestDeadline::~RequestDeadline()
-{
-    {
-        const std::lock_guard<std::mutex> l(lock);
-        over = true;
-    }
-    wake.notify_all();
-    // The watchdog only waits, or stops a request, which returns at once.
-    watchdog.join();
-}
-
-bool RequestDeadline::hasExpired() const
-{
-    const std::lock_guard<std::mutex> l(lock);
-    return expired;
+    const std::lock_guard<std::mutex> l(core->lock);
+    return core->cancelled;
 }
 
 } // namespace cmn

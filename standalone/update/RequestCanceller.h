@@ -3,58 +3,45 @@
 #include <JuceHeader.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace cmn
 {
 
-// Lets other threads stop the web request a worker thread is waiting in. The worker attaches
-// each request for as long as it runs; a stopped request returns within one network poll step.
+// Lets other threads stop the web request a worker thread is waiting in, without waiting for it
+// themselves. The worker attaches each request for as long as it runs.
+//
+// Stopping a request can take long: while its host name is still being looked up, the network
+// library waits for the lookup to end (many seconds when a name server does not answer) before
+// it lets go of the request. So the stop itself is made by a thread of its own, which keeps this
+// canceller's state alive; cancel() only starts it and returns. The worker's detach() waits for
+// that stop to be done with its request, so only the worker, never the caller of cancel(), may
+// be held up by a slow lookup.
 class RequestCanceller
 {
 public:
+    RequestCanceller();
+
     // Makes `request` the attached one. Returns false, attaching nothing, once cancel() was
     // called.
     bool attach(juce::WebInputStream& request);
 
-    // Detaches the request again and returns whether it ended in an error. The error state is
-    // read under the lock, so a stop from another thread cannot change it underneath.
+    // Detaches the request again and returns whether it ended in an error. A stop still being
+    // made on the request is waited for first, so the request may go out of scope afterwards;
+    // the error state is read once nothing else touches it.
     bool detach(juce::WebInputStream& request);
 
-    // Stops the attached request and refuses every later one. Any thread.
+    // Stops the attached request and refuses every later one. Any thread; never waits for the
+    // network.
     void cancel();
     bool isCancelled() const;
 
-    // Stops the attached request but accepts later ones. Returns false when none was attached.
-    // Any thread.
-    bool interrupt();
-
 private:
-    mutable std::mutex lock;
-    juce::WebInputStream* attached = nullptr;
-    bool cancelled = false;
-};
+    struct Core;
+    std::shared_ptr<Core> core;
 
-// A deadline over the request attached to a canceller for the life of this object: a watchdog
-// thread interrupts it when the deadline passes first. Going out of scope ends the watchdog.
-class RequestDeadline
-{
-public:
-    RequestDeadline(RequestCanceller& canceller, int timeoutMs);
-    ~RequestDeadline();
-
-    // The deadline passed while a request was attached, and it was interrupted.
-    bool hasExpired() const;
-
-private:
-    mutable std::mutex lock;
-    std::condition_variable wake;
-    bool over = false;
-    bool expired = false;
-    std::thread watchdog;
-
-    JUCE_DECLARE_NON_COPYABLE(RequestDeadline)
+    JUCE_DECLARE_NON_COPYABLE(RequestCanceller)
 };
 
 } // namespace cmn

@@ -1,5 +1,6 @@
 #include "standalone/update/PluginLatestVersionChecker.h"
 #include "tests/standalone/update/LoopbackHttpServer.h"
+#include "tests/support/HangingNameLookup.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,56 @@ TEST_F(VersionCheckerTest, DestroyingTheCheckerDuringAStalledRequestReturnsAtOnc
 
     // The connection time-out alone would hold the destructor for ten seconds or more.
     EXPECT_LT(took, std::chrono::seconds(5));
+    sorvane_test::flushMessages(50);
+    EXPECT_EQ(listener.calls, 0);
+}
+
+// A name server that never answers holds a lookup for many seconds, and a request still
+// looking up its host cannot be let go of before the lookup ends. Neither the checker's
+// deadline nor its destruction waits for that.
+class VersionCheckerWithHangingLookup : public ::testing::Test
+{
+protected:
+    static constexpr const char* host = "updates.hanging.invalid";
+
+    sorvane_test::HangingNameLookup lookup { host, 8000 };
+    RecordingListener listener;
+    std::unique_ptr<PluginLatestVersionChecker> checker =
+        std::make_unique<PluginLatestVersionChecker>(PluginLatestVersionChecker::documentAddress(host, "OV Sorvane"));
+};
+
+TEST_F(VersionCheckerWithHangingLookup, TheDeadlineEndsTheCheck)
+{
+    checker->requestDeadlineMs = 300;
+    checker->addListener(&listener);
+    const auto start = std::chrono::steady_clock::now();
+    checker->startThread();
+    ASSERT_TRUE(checker->waitForThreadToExit(60000));
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+
+    EXPECT_LT(tookMs.count(), checker->requestDeadlineMs + 1500);
+    EXPECT_EQ(lookup.started(), 1);
+    EXPECT_EQ(lookup.waiting(), 1) << "the lookup did not hang all the while";
+    ASSERT_TRUE(checker->isTimerRunning());
+    checker->timerCallback();
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(checker->statusCode, 0);
+    EXPECT_FALSE(checker->newVersionAvailable);
+    EXPECT_TRUE(checker->failureReason.contains("did not send its answer in time")) << checker->failureReason;
+}
+
+TEST_F(VersionCheckerWithHangingLookup, DestroyingTheCheckerReturnsAtOnceWithoutReport)
+{
+    checker->addListener(&listener);
+    checker->startThread();
+    ASSERT_TRUE(lookup.waitForLookup(30000)) << "the check looked up no host name";
+
+    const auto start = std::chrono::steady_clock::now();
+    checker.reset();
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+
+    EXPECT_LT(tookMs.count(), 1000);
+    EXPECT_EQ(lookup.waiting(), 1) << "the lookup did not hang all the while";
     sorvane_test::flushMessages(50);
     EXPECT_EQ(listener.calls, 0);
 }
