@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <system_error>
-#include <thread>
 
 namespace cmn
 {
@@ -71,48 +70,50 @@ struct PluginLatestVersionChecker::DocumentRequest
     }
 
     // Makes the request, on its own thread. Its stream is created, stopped and destroyed here
-    // only; once the request has ended it touches nothing but `self`.
-    static void make(const std::shared_ptr<DocumentRequest>& self, const juce::URL& url)
+    // only, and is gone by the time the request counts as ended.
+    static void make(DocumentRequest& request, const juce::URL& url)
     {
-        juce::WebInputStream stream(url, false);
-        stream.withConnectionTimeout(connectionTimeoutMs).withNumRedirectsToFollow(0);
-
-        juce::MemoryOutputStream bytes;
-        bool tooLarge = false;
+        int status = 0;
         bool failed = true;
-        if (self->requests.attach(stream))
+        bool tooLarge = false;
+        juce::MemoryOutputStream bytes;
         {
-            stream.connect(nullptr);
-            const int status = juce::jmax(0, stream.getStatusCode());
+            juce::WebInputStream stream(url, false);
+            stream.withConnectionTimeout(connectionTimeoutMs).withNumRedirectsToFollow(0);
+            if (request.requests.attach(stream))
             {
-                const std::lock_guard<std::mutex> l(self->lock);
-                self->status = status;
-            }
-
-            char buffer[8192];
-            while (status == 200 && ! self->requests.isCancelled())
-            {
-                const int got = stream.read(buffer, (int) sizeof(buffer));
-                if (got <= 0)
-                    break;
-                if (bytes.getDataSize() + (size_t) got > (size_t) maxDocumentBytes)
+                stream.connect(nullptr);
+                status = juce::jmax(0, request.requests.statusOf(stream));
                 {
-                    tooLarge = true;
-                    break;
+                    const std::lock_guard<std::mutex> l(request.lock);
+                    request.status = status;
                 }
-                bytes.write(buffer, (size_t) got);
+
+                char buffer[8192];
+                while (status == 200 && ! request.requests.isCancelled())
+                {
+                    const int got = stream.read(buffer, (int) sizeof(buffer));
+                    if (got <= 0)
+                        break;
+                    if (bytes.getDataSize() + (size_t) got > (size_t) maxDocumentBytes)
+                    {
+                        tooLarge = true;
+                        break;
+                    }
+                    bytes.write(buffer, (size_t) got);
+                }
+                failed = request.requests.detach(stream);
             }
-            failed = self->requests.detach(stream);
         }
 
         {
-            const std::lock_guard<std::mutex> l(self->lock);
-            self->failed = failed;
-            self->tooLarge = tooLarge;
-            self->body = bytes.toUTF8();
-            self->ended = true;
+            const std::lock_guard<std::mutex> l(request.lock);
+            request.failed = failed;
+            request.tooLarge = tooLarge;
+            request.body = bytes.toUTF8();
+            request.ended = true;
         }
-        self->changed.notify_all();
+        request.changed.notify_all();
     }
 };
 
@@ -171,7 +172,7 @@ juce::String PluginLatestVersionChecker::fetchDocument(juce::String& body)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(requestDeadlineMs);
     try
     {
-        std::thread(DocumentRequest::make, request, juce::URL(versionInfoUrl)).detach();
+        RequestThreads::start([request, url = juce::URL(versionInfoUrl)] { DocumentRequest::make(*request, url); });
     }
     catch (const std::system_error&)
     {

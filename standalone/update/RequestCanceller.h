@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +28,11 @@ public:
     // called.
     bool attach(juce::WebInputStream& request);
 
+    // The HTTP status of the attached request once it has connected. Read while no stop is
+    // being made on the request: the stream's own error state, which the status depends on, is
+    // not guarded against one.
+    int statusOf(juce::WebInputStream& request);
+
     // Detaches the request again and returns whether it ended in an error. A stop still being
     // made on the request is waited for first, so the request may go out of scope afterwards;
     // the error state is read once nothing else touches it.
@@ -42,6 +48,24 @@ private:
     std::shared_ptr<Core> core;
 
     JUCE_DECLARE_NON_COPYABLE(RequestCanceller)
+};
+
+// The threads that make or stop web requests for owners that may go before them: a request, or
+// its stop, that a slow host-name lookup holds is left to end by itself, holding nothing of its
+// owner. The threads are kept here and joined once they have ended: each new one joins those
+// that ended before it started, and waitUntilNoneRuns joins all. A program that must not end
+// under one of them (it would pull the network library's shared state from under it) can so
+// wait for them.
+class RequestThreads
+{
+public:
+    // Runs `work` on a new thread. Throws std::system_error, as std::thread does, when no thread
+    // can be made.
+    static void start(std::function<void()> work);
+
+    // Waits up to `timeoutMs` until every thread started here has ended and joins them; returns
+    // whether they have all ended.
+    static bool waitUntilNoneRuns(int timeoutMs);
 };
 
 } // namespace cmn

@@ -19,7 +19,15 @@ juce::String unreachableAddress()
     return gone.address("/");
 }
 
-TEST(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
+class UpdateCommandProbe : public ::testing::Test
+{
+protected:
+    // A probe left behind ends before the test does: ending the program under it would pull
+    // the network library's state from under it.
+    void TearDown() override { EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000)); }
+};
+
+TEST_F(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
 {
     LoopbackHttpServer server;
     server.respond(404, "any answer will do");
@@ -51,7 +59,7 @@ TEST(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
     }
 }
 
-TEST(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
+TEST_F(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
 {
     LoopbackHttpServer server;
     server.stall();
@@ -82,7 +90,7 @@ TEST(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
 // With a name server that never answers, a lookup takes many seconds, and a request still
 // looking up its host cannot be let go of before the lookup ends. The command still goes
 // within its stop bound, leaving the probe behind, and the probe reports nothing.
-TEST(UpdateCommandProbe, GoesWithinItsStopBoundWhileTheSitesNameLookupHangs)
+TEST_F(UpdateCommandProbe, GoesWithinItsStopBoundWhileTheSitesNameLookupHangs)
 {
     sorvane_test::HangingNameLookup lookup("probe.hanging.invalid", 8000);
 

@@ -1,4 +1,5 @@
 #include "standalone/update/PluginLatestVersionChecker.h"
+#include "standalone/update/RequestCanceller.h"
 #include "tests/standalone/update/LoopbackHttpServer.h"
 #include "tests/support/HangingNameLookup.h"
 #include "tests/support/MessagePump.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace
 {
@@ -64,6 +66,10 @@ protected:
         checker.timerCallback();
         EXPECT_FALSE(checker.isTimerRunning());
     }
+
+    // A request left behind ends before the test does: ending the program under it would pull
+    // the network library's state from under it.
+    void TearDown() override { EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000)); }
 
     LoopbackHttpServer server;
 };
@@ -358,15 +364,24 @@ class VersionCheckerWithHangingLookup : public ::testing::Test
 protected:
     static constexpr const char* host = "updates.hanging.invalid";
 
-    sorvane_test::HangingNameLookup lookup { host, 8000 };
+    // The lookup lets go first, then the request left behind ends before the test does.
+    void TearDown() override
+    {
+        checker.reset();
+        lookup.reset();
+        EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000));
+    }
+
+    std::optional<sorvane_test::HangingNameLookup> lookup { std::in_place, host, 8000 };
     RecordingListener listener;
     std::unique_ptr<PluginLatestVersionChecker> checker =
         std::make_unique<PluginLatestVersionChecker>(PluginLatestVersionChecker::documentAddress(host, "OV Sorvane"));
 };
 
+// The deadline is long enough for the lookup to have begun by then, also in the slowest build.
 TEST_F(VersionCheckerWithHangingLookup, TheDeadlineEndsTheCheck)
 {
-    checker->requestDeadlineMs = 300;
+    checker->requestDeadlineMs = 2000;
     checker->addListener(&listener);
     const auto start = std::chrono::steady_clock::now();
     checker->startThread();
@@ -374,8 +389,8 @@ TEST_F(VersionCheckerWithHangingLookup, TheDeadlineEndsTheCheck)
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
     EXPECT_LT(tookMs.count(), checker->requestDeadlineMs + 1500);
-    EXPECT_EQ(lookup.started(), 1);
-    EXPECT_EQ(lookup.waiting(), 1) << "the lookup did not hang all the while";
+    EXPECT_EQ(lookup->started(), 1);
+    EXPECT_EQ(lookup->waiting(), 1) << "the lookup did not hang all the while";
     ASSERT_TRUE(checker->isTimerRunning());
     checker->timerCallback();
     EXPECT_EQ(listener.calls, 1);
@@ -388,14 +403,14 @@ TEST_F(VersionCheckerWithHangingLookup, DestroyingTheCheckerReturnsAtOnceWithout
 {
     checker->addListener(&listener);
     checker->startThread();
-    ASSERT_TRUE(lookup.waitForLookup(30000)) << "the check looked up no host name";
+    ASSERT_TRUE(lookup->waitForLookup(30000)) << "the check looked up no host name";
 
     const auto start = std::chrono::steady_clock::now();
     checker.reset();
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
     EXPECT_LT(tookMs.count(), 1000);
-    EXPECT_EQ(lookup.waiting(), 1) << "the lookup did not hang all the while";
+    EXPECT_EQ(lookup->waiting(), 1) << "the lookup did not hang all the while";
     sorvane_test::flushMessages(50);
     EXPECT_EQ(listener.calls, 0);
 }
