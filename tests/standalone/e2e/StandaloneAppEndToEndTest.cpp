@@ -8,6 +8,7 @@
 // The editor's headers come before Xlib's, whose macros clash with JUCE's names.
 #include "controls/level/LevelFader.h"
 #include "controls/strip/ParamControlBase.h"
+#include "editor_frame/editor/UpdateCommand.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "plugin_core/presets/PresetFiles.h"
 #include "product/editor/ctrl_panel/SorvaneCtrlPanel.h"
@@ -1299,5 +1300,42 @@ TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
     auto restored = savedProcessor();
     ASSERT_NE(restored, nullptr);
     EXPECT_NEAR(plainParameter(*restored, "SC_Lo_freq"), typedHz, 0.05f);
+}
+
+// "Check for latest update..." where no name server answers: the probe waits on the lookup of
+// its first site's host name, which holds on for many seconds. Asked to end meanwhile, the
+// program ends normally within the probe's stop bound, however long the lookup still takes.
+TEST_F(UserFlows, EndsWithinTheProbesStopBoundWhileItsNameLookupHangs)
+{
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    const auto state = stateOf(*startingProcessor());
+    const auto map = sorvane_test::mapUserFlows(state);
+
+    constexpr int hangMs = 30000;
+    const auto lookups = home.getChildFile("lookups.log");
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    RunningApp app({ { "LD_PRELOAD", SORVANE_HANGING_LOOKUPS_LIBRARY },
+                     { "SORVANE_HANGING_LOOKUPS", "*" },
+                     { "SORVANE_HANGING_LOOKUPS_MS", juce::String(hangMs) },
+                     { "SORVANE_HANGING_LOOKUPS_LOG", lookups.getFullPathName() },
+                     // In the instrumented build the preloaded library comes before the
+                     // sanitizer's runtime, which it then has to accept.
+                     { "ASAN_OPTIONS", juce::String(asanOptions != nullptr ? asanOptions : "") + ":verify_asan_link_order=0" } });
+    const auto window = start(app, jack.getSampleRate(), state);
+    ASSERT_NE(window, 0u);
+    ASSERT_FALSE(lookups.exists()) << "host names looked up before the update check: " << lookups.loadFileAsString();
+
+    ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Check for latest update..."));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return lookups.loadFileAsString().isNotEmpty(); }, startTimeoutMs))
+        << "the update check looked up no host name\n" << app.errorOutput();
+
+    const auto asked = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(app.signal(SIGTERM));
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    // Beyond the probe's bound the program only ends as it always does, which takes a few
+    // seconds of its own in the instrumented build on a busy machine; the lookup holds on far
+    // longer.
+    const auto tookMs = (int) (juce::Time::getMillisecondCounter() - asked);
+    EXPECT_LT(tookMs, cmn::UpdateCommand::probeStopTimeoutMs + 8000) << "looked up: " << lookups.loadFileAsString();
 }
 } // namespace
