@@ -293,6 +293,51 @@ TEST_F(Popup, AClickIntoAFieldOfAnInactiveWindowKeepsTheFocusWhenTheWindowBecome
     EXPECT_TRUE(freq.hasKeyboardFocus(false));
 }
 
+// On a busy message thread the mouse is often ahead of the input handled so far: the user
+// typed into the field and moved away, and the hover test runs before those keys and that move
+// are handled. It goes by the input handled so far, so the pop-up stays for the typing, which
+// lands in the field; the move away, once handled, closes the pop-up and the entry is written.
+TEST_F(Popup, TypingWaitingBehindTheHoverTestLandsInTheFieldBeforeThePointerLeaves)
+{
+    placedPointer = false;
+    makeOverlay();
+    model.setBand(1, "freq", 1000.0f);
+    settle();
+    // The real mouse goes where the user's hand goes: over the handle, then into the field.
+    const auto onScreen = [&](juce::Point<float> p) { return window.localPointToGlobal(p); };
+    juce::Desktop::setMousePosition(onScreen(handleCentre(1)).roundToInt());
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] {
+        overlay->getHoverTimer().timerCallback();
+        return overlay->getPopup() != nullptr;
+    })) << "hovering the handle opened no pop-up";
+    auto* popup = overlay->getPopup();
+    auto& field = *popup->getFreqField();
+    const auto inField = window.getLocalPoint(&field, field.getLocalBounds().getCentre()).toFloat();
+    juce::Desktop::setMousePosition(onScreen(inField).roundToInt());
+    mouse.click(inField);
+    settle();
+    ASSERT_EQ(overlay->getPopup(), popup);
+    ASSERT_TRUE(field.hasKeyboardFocus(false));
+
+    // The user types and moves on; the hover test, and the work it posts, come first.
+    const auto away = awayFromEverything(*this);
+    juce::Desktop::setMousePosition(onScreen(away).roundToInt());
+    overlay->getHoverTimer().timerCallback();
+    overlay->handleUpdateNowIfNeeded();
+    EXPECT_EQ(overlay->getPopup(), popup) << "the pop-up closed under input not yet handled";
+    press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+    typeIntoWindow(window, "1500");
+    ASSERT_EQ(overlay->getPopup(), popup);
+    EXPECT_EQ(field.getText(), "1500") << "the typing went elsewhere";
+
+    // The move away is handled next: the pop-up closes and the entry is written.
+    mouse.move(away);
+    overlay->getHoverTimer().timerCallback();
+    settle();
+    EXPECT_EQ(overlay->getPopup(), nullptr);
+    EXPECT_NEAR(plain(1, "freq"), 1500.0f, 0.05f);
+}
+
 TEST_F(Popup, AParameterChangeLeavesAFieldBeingTypedInAlone)
 {
     model.setBand(1, "freq", 1000.0f);
