@@ -2,7 +2,6 @@
 #include "eq_editor/DisplayMaps.h"
 #include "eq_widgets/ApproximatelyEqual.h"
 #include "engine/eq/BandResponse.h"
-#include "engine/eq/constants/BandParamIDs.h"
 #include "engine/threads/WorkerStop.h"
 
 #include <cmath>
@@ -108,32 +107,17 @@ ResponcesPanel::ResponcesPanel(ProEqController<float>& c, UIBase& s)
     : controller(c), style(s), sums(std::make_shared<Sums>(c.processor))
 {
     sums->repaint = &repaintRequest;
-
-    auto& params = *controller.processor->parameters;
-    for (unsigned long band = 0; band < (unsigned long) numBands; ++band)
-        for (auto* name : { "freq", "gain", "q" })
-            listenedIDs.add(juce::String(makeBandParamID(name, band)));
-    for (auto& id : listenedIDs)
-        params.addParameterListener(id, this);
-
+    controller.processor->addBandListener(this);
     sums->startThread(juce::Thread::Priority::low);
 }
 
 ResponcesPanel::~ResponcesPanel()
 {
-    removeListeners();
+    controller.processor->removeBandListener(this);
     sums->detachOwner();
     if (! cmn::stopWorkerWithin(*sums, threadStopTimeoutMs))
         cmn::releaseWhenStopped(std::move(sums));
     repaintRequest.cancelPendingUpdate();
-}
-
-void ResponcesPanel::removeListeners()
-{
-    auto& params = *controller.processor->parameters;
-    for (auto& id : listenedIDs)
-        params.removeParameterListener(id, this);
-    listenedIDs.clear();
 }
 
 void ResponcesPanel::resized()
@@ -146,9 +130,11 @@ void ResponcesPanel::resized()
     sums->notify();
 }
 
-void ResponcesPanel::parameterChanged(const juce::String&, float)
+void ResponcesPanel::bandChanged(int, const juce::String& name)
 {
-    sums->notify();
+    // Changes of "used", "powered", "type" and "slope" are drawn by the next timed pass.
+    if (name == "freq" || name == "gain" || name == "q")
+        sums->notify();
 }
 
 void ResponcesPanel::setMaximumDb(float db)

@@ -24,6 +24,15 @@ class ProEqProcessor : public juce::AsyncUpdater
 public:
     static constexpr int numBands = 3;
 
+    // Told after a band parameter's change has reached the band (its filters redesigned), on
+    // the thread that made the change; `name` is the band parameter's name ("freq", "gain", ...).
+    class BandListener
+    {
+    public:
+        virtual ~BandListener() = default;
+        virtual void bandChanged(int band, const juce::String& name) = 0;
+    };
+
     // Follows the view parameters that tune the analysers.
     class ChoreAttach : public juce::AudioProcessorValueTreeState::Listener
     {
@@ -55,11 +64,18 @@ public:
         BandState* bandStates;
 
     private:
+        void applyChange(BandState& state, const juce::String& name, float value);
+
         bool listening = false;
     };
 
     ProEqProcessor(juce::AudioProcessorValueTreeState& parameterTree, juce::AudioProcessorValueTreeState& viewTree);
     ~ProEqProcessor() override;
+
+    // Any thread; a listener removed here is not called afterwards (removal waits for a call
+    // that is under way on another thread).
+    void addBandListener(BandListener* listener) { bandListeners.add(listener); }
+    void removeBandListener(BandListener* listener) { bandListeners.remove(listener); }
 
     void handleAsyncUpdate() override {}
 
@@ -96,6 +112,8 @@ private:
     void feedAnalysersBeforeBands(const juce::AudioBuffer<SampleType>& mainUnit,
                                   const juce::AudioBuffer<SampleType>& sideUnit);
     void feedAnalysersAfterBands(const juce::AudioBuffer<SampleType>& mainUnit);
+
+    juce::ListenerList<BandListener, juce::Array<BandListener*, juce::CriticalSection>> bandListeners;
 
     int unitLength = 1;
     int delayLength = 0; // unitLength, or 0 for units of one sample
