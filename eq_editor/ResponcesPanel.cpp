@@ -16,10 +16,10 @@ constexpr int numBands = ProEqProcessor<float>::numBands;
 } // namespace
 
 // The thread and its data: the layer publishes its size and range here, the thread reads the
-// processor's filters and writes the curves into the back buffer.
+// bands' processing filters and writes the curves into the back buffer.
 struct ResponcesPanel::Sums : juce::Thread
 {
-    explicit Sums(std::shared_ptr<ProEqProcessor<float>> p) : juce::Thread("sum_calc"), processor(std::move(p))
+    explicit Sums(std::shared_ptr<BandSet> b) : juce::Thread("sum_calc"), bandSet(std::move(b))
     {
         for (auto& buffer : buffers)
             for (auto& path : buffer.paths)
@@ -72,8 +72,8 @@ struct ResponcesPanel::Sums : juce::Thread
     {
         for (int band = 0; band < numBands; ++band)
         {
-            const auto& state = processor->bands[(size_t) band];
-            if (state.used.load() && ! state.off.load() && processor->routing[(size_t) band].load() == routing)
+            const auto& state = bandSet->states[(size_t) band];
+            if (state.used.load() && ! state.off.load() && bandSet->routing[(size_t) band].load() == routing)
                 return true;
         }
         return false;
@@ -81,7 +81,7 @@ struct ResponcesPanel::Sums : juce::Thread
 
     bool runPass();
 
-    const std::shared_ptr<ProEqProcessor<float>> processor;
+    const std::shared_ptr<BandSet> bandSet;
     std::mutex ownerLock;
     juce::AsyncUpdater* repaint = nullptr;
 
@@ -92,6 +92,7 @@ struct ResponcesPanel::Sums : juce::Thread
     std::atomic<int> front { 0 };
 
     // Thread only.
+    std::array<float, display::numPoints> summedResponse {};
     std::array<juce::AudioBuffer<float>, numRoutings> points;
     std::array<bool, numRoutings> wasActive {};
     std::array<bool, numRoutings> pointsCleared {};
@@ -104,7 +105,7 @@ struct ResponcesPanel::Sums : juce::Thread
 };
 
 ResponcesPanel::ResponcesPanel(ProEqController<float>& c, UIBase& s)
-    : controller(c), style(s), sums(std::make_shared<Sums>(c.processor))
+    : controller(c), style(s), sums(std::make_shared<Sums>(c.processor->bandSet))
 {
     sums->repaint = &repaintRequest;
     controller.processor->addBandListener(this);
@@ -175,7 +176,7 @@ bool ResponcesPanel::runPass()
 bool ResponcesPanel::Sums::runPass()
 {
     ++passCount;
-    auto& eq = *processor;
+    auto& eq = *bandSet;
     std::array<bool, numRoutings> active {};
     for (int r = 0; r < numRoutings; ++r)
         active[(size_t) r] = isRoutingActive(r);
@@ -186,7 +187,7 @@ bool ResponcesPanel::Sums::runPass()
         return false;
 
     bool changed = std::exchange(unpublished, true);
-    auto& sum = eq.summedResponse;
+    auto& sum = summedResponse;
     for (int r = 0; r < numRoutings; ++r)
     {
         changed = changed || active[(size_t) r] != wasActive[(size_t) r];
@@ -197,7 +198,7 @@ bool ResponcesPanel::Sums::runPass()
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (int band = 0; band < numBands; ++band)
         {
-            auto& state = eq.bands[(size_t) band];
+            auto& state = eq.states[(size_t) band];
             if (eq.routing[(size_t) band].load() != r || ! state.used.load() || state.off.load())
                 continue;
             computeBandResponse(state.audioFilter);

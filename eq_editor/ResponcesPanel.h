@@ -54,9 +54,9 @@ public:
     float getMaximumDb() const noexcept;
 
 private:
-    // The thread "sum_calc" and everything it uses, the processor included. The layer shares it;
-    // a thread still in its pass when the layer goes is left to end by itself, and this is
-    // deleted after it has.
+    // The thread "sum_calc" and everything it uses: its curves and the equaliser's bands (not
+    // the equaliser). The layer shares it; a thread still in its pass when the layer goes is
+    // left to end by itself, and this is deleted after it has.
     struct Sums;
 
     struct RepaintRequest : juce::AsyncUpdater

@@ -180,6 +180,13 @@ ProEqProcessor<SampleType>::~ProEqProcessor()
 }
 
 template <typename SampleType>
+void ProEqProcessor<SampleType>::stopListening()
+{
+    filtersAttach->setListening(false);
+    choreAttach->setListening(false);
+}
+
+template <typename SampleType>
 void ProEqProcessor<SampleType>::prepare(double sampleRate, int maximumBlockSize)
 {
     // The unit loop needs at least one sample per unit.

@@ -22,7 +22,7 @@ template <typename SampleType>
 class ProEqProcessor : public juce::AsyncUpdater
 {
 public:
-    static constexpr int numBands = 3;
+    static constexpr int numBands = BandSet::numBands;
 
     // Told after a band parameter's change has reached the band (its filters redesigned), on
     // the thread that made the change; `name` is the band parameter's name ("freq", "gain", ...).
@@ -72,6 +72,10 @@ public:
     ProEqProcessor(juce::AudioProcessorValueTreeState& parameterTree, juce::AudioProcessorValueTreeState& viewTree);
     ~ProEqProcessor() override;
 
+    // Message thread: both attachments stop listening to the trees. The owner calls it while the
+    // trees still exist; the destructor does it too, for owners that let the processor go first.
+    void stopListening();
+
     // Any thread; a listener removed here is not called afterwards (removal waits for a call
     // that is under way on another thread).
     void addBandListener(BandListener* listener) { bandListeners.add(listener); }
@@ -95,9 +99,9 @@ public:
     // Samples per unit (one millisecond) of the last preparation.
     int getUnitLength() const { return unitLength; }
 
-    std::array<BandState, numBands> bands;
-    std::array<std::atomic<int>, numBands> routing {}; // 0 Stereo; no routing parameter exists here
-    std::array<float, 800> summedResponse {}; // used only by the editor's summing thread
+    const std::shared_ptr<BandSet> bandSet = std::make_shared<BandSet>();
+    std::array<BandState, numBands>& bands = bandSet->states;
+    std::array<std::atomic<int>, numBands>& routing = bandSet->routing;
     PrePostFFTAnalyzer<SampleType> inOutAnalyzer;   // input, output and side spectra
     ConflictAnalyzer<SampleType> conflictAnalyzer;  // output against side input
 
