@@ -17,9 +17,9 @@ constexpr int numBands = ProEqProcessor<float>::numBands;
 
 // The thread and its data: the layer publishes its size and range here, the thread reads the
 // bands' processing filters and writes the curves into the back buffer.
-struct ResponcesPanel::Sums : juce::Thread
+struct ResponcesPanel::Sums : cmn::WorkerThread
 {
-    explicit Sums(std::shared_ptr<BandSet> b) : juce::Thread("sum_calc"), bandSet(std::move(b))
+    explicit Sums(std::shared_ptr<BandSet> b) : cmn::WorkerThread("sum_calc"), bandSet(std::move(b))
     {
         for (auto& buffer : buffers)
             for (auto& path : buffer.paths)
@@ -31,15 +31,13 @@ struct ResponcesPanel::Sums : juce::Thread
         }
     }
 
-    ~Sums() override { stopThread(-1); }   // returns at once: deleted only once the thread has ended
-
     struct Buffer
     {
         juce::CriticalSection lock;
         std::array<juce::Path, numRoutings> paths;
     };
 
-    void run() override
+    void work() override
     {
         while (! threadShouldExit())
         {
@@ -116,8 +114,7 @@ ResponcesPanel::~ResponcesPanel()
 {
     controller.processor->removeBandListener(this);
     sums->detachOwner();
-    if (! cmn::stopWorkerWithin(*sums, threadStopTimeoutMs))
-        cmn::releaseWhenStopped(std::move(sums));
+    cmn::letGoOfWorker(sums, threadStopTimeoutMs);
     repaintRequest.cancelPendingUpdate();
 }
 

@@ -4,6 +4,7 @@
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ThreadProbe.h"
+#include "tests/support/WorkerBound.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -118,5 +119,6 @@ TEST(SumCalcLifetime, APassThatOutlivesTheDisplayAndTheEqualiserTouchesNothingTh
     // The pass ends, and what it kept goes with its finisher; under AddressSanitizer nothing
     // freed with the equaliser or its trees may be touched meanwhile.
     EXPECT_TRUE(waitUntil([&] { return equaliser.expired() && ! sorvane_test::aThreadIsNamed("sum_calc"); }));
+    EXPECT_TRUE(sorvane_test::waitUntilNoFinisherRuns());
     EXPECT_FALSE(watch.killed.load());
 }
