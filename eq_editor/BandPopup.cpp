@@ -102,8 +102,8 @@ BandPopup::PopupComboBox::~PopupComboBox()
 }
 
 //==============================================================================
-BandPopup::PopupEditor::PopupEditor(BandPopup& o, int band, const juce::String& name)
-    : owner(o), parameterID(makeBandParamID(name.toStdString(), (unsigned long) band))
+BandPopup::PopupEditor::PopupEditor(BandPopup& o, int band, const juce::String& name, EntryField f)
+    : owner(o), field(f), parameterID(makeBandParamID(name.toStdString(), (unsigned long) band))
 {
     parameter = owner.owner.getController().processor->parameters->getParameter(parameterID);
     auto& lf = owner.getPopupLookAndFeel();
@@ -114,7 +114,8 @@ BandPopup::PopupEditor::PopupEditor(BandPopup& o, int band, const juce::String& 
     setJustification(juce::Justification::centred);
     setSelectAllWhenFocused(false);
     setLookAndFeel(&lf);
-    setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(8, ".-0123456789"), true);
+    // Keys that cannot be part of an entry of this field are refused as they are typed.
+    setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(8, fieldEntryCharacters(field)), true);
 
     onReturnKey = [this] {
         commit();
@@ -162,38 +163,13 @@ bool BandPopup::PopupEditor::keyPressed(const juce::KeyPress& key)
     return juce::TextEditor::keyPressed(key);
 }
 
-std::optional<float> BandPopup::numberInEntry(const juce::String& text)
-{
-    auto rest = text.trim();
-    while (rest.isNotEmpty() && (juce::CharacterFunctions::isLetter(rest[0]) || rest[0] == ':'))
-        rest = rest.substring(1);
-    while (rest.isNotEmpty() && juce::CharacterFunctions::isLetter(rest.getLastCharacter()))
-        rest = rest.dropLastCharacters(1);
-    rest = rest.trim();
-
-    int digits = 0, points = 0;
-    for (int i = 0; i < rest.length(); ++i)
-    {
-        const auto c = rest[i];
-        if (juce::CharacterFunctions::isDigit(c))
-            ++digits;
-        else if (c == '.')
-            ++points;
-        else if (i > 0 || (c != '-' && c != '+'))
-            return std::nullopt;
-    }
-    if (digits == 0 || points > 1)
-        return std::nullopt;
-    return (float) rest.getDoubleValue();
-}
-
 std::optional<float> BandPopup::PopupEditor::normalisedFromText(const juce::String& text) const
 {
-    const auto value = numberInEntry(text);
+    const auto value = parseFieldEntry(text, field);
     if (! value || parameter == nullptr)
         return std::nullopt;
     const auto& range = parameter->getNormalisableRange();
-    return range.convertTo0to1(range.getRange().clipValue(*value));
+    return range.convertTo0to1((float) juce::jlimit((double) range.start, (double) range.end, *value));
 }
 
 void BandPopup::PopupEditor::commit()

@@ -6,6 +6,7 @@
 
 #include "eq_editor/Dragger.h"
 #include "eq_editor/FlaggedAsyncUpdater.h"
+#include "eq_editor/ParseFieldEntry.h"
 #include "eq_widgets/PathButton.h"
 
 #include <JuceHeader.h>
@@ -67,7 +68,7 @@ public:
                         public juce::AsyncUpdater
     {
     public:
-        PopupEditor(BandPopup& owner, int band, const juce::String& name);
+        PopupEditor(BandPopup& owner, int band, const juce::String& name, EntryField field);
         ~PopupEditor() override;
 
         virtual void showValue(float plainValue) = 0;
@@ -88,10 +89,12 @@ public:
         juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
 
     protected:
-        // The entry's number as the parameter's normalised value, clamped to the range.
+        // The entry's number as the parameter's normalised value, clamped to the range; nothing
+        // when the entry is not read whole as a number of this field.
         std::optional<float> normalisedFromText(const juce::String& text) const;
 
         BandPopup& owner;
+        const EntryField field;
         juce::String parameterID;
         juce::RangedAudioParameter* parameter = nullptr;
         juce::String shownText; // the text the field last showed for the parameter
@@ -102,7 +105,7 @@ public:
     class FreqEditor : public PopupEditor
     {
     public:
-        FreqEditor(BandPopup& o, int band) : PopupEditor(o, band, "freq") {}
+        FreqEditor(BandPopup& o, int band) : PopupEditor(o, band, "freq", EntryField::frequency) {}
         void showValue(float plainValue) override;
         std::optional<float> textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
     };
@@ -110,7 +113,7 @@ public:
     class GainEditor : public PopupEditor
     {
     public:
-        GainEditor(BandPopup& o, int band) : PopupEditor(o, band, "gain") {}
+        GainEditor(BandPopup& o, int band) : PopupEditor(o, band, "gain", EntryField::gain) {}
         void showValue(float plainValue) override;
         std::optional<float> textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
     };
@@ -118,15 +121,10 @@ public:
     class QEditor : public PopupEditor
     {
     public:
-        QEditor(BandPopup& o, int band) : PopupEditor(o, band, "q") {}
+        QEditor(BandPopup& o, int band) : PopupEditor(o, band, "q", EntryField::q) {}
         void showValue(float plainValue) override;
         std::optional<float> textToNormalised(const juce::String& text) override { return normalisedFromText(text); }
     };
-
-    // The number a field's text holds: a decimal number, optionally signed, after any leading
-    // letters and colons (the Q field's "Q:") and before a trailing unit ("Hz", "dB"). Anything
-    // else, an empty text included, is no number.
-    static std::optional<float> numberInEntry(const juce::String& text);
 
     // Field texts of a plain value.
     static juce::String freqText(float hz);

@@ -20,12 +20,6 @@ void writeAsGesture(juce::RangedAudioParameter& parameter, float normalised)
     parameter.endChangeGesture();
 }
 
-OverlayPanel::PointerState realPointer()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    return { desktop.getMainMouseSource().getScreenPosition(), juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() };
-}
-
 // Whether p (in root's coordinates) lies over a visible descendant named "menu": JUCE's menu
 // windows carry that name, and the pop-up's selectors open their menus inside the overlay.
 bool isMenuUnder(juce::Component& root, juce::Component& c, juce::Point<int> p)
@@ -46,7 +40,7 @@ bool isMenuUnder(juce::Component& root, juce::Component& c, juce::Point<int> p)
 OverlayPanel::OverlayPanel(ProEqController<float>& c, UIBase& s) : controller(c), style(s)
 {
     setPadding(0.0f, 0.0f, 0.0f, 0.0f);
-    pointerState = realPointer;
+    pointerState = [this] { return handledPointer(); };
 
     auto& params = *controller.processor->parameters;
     for (unsigned long band = 0; band < (unsigned long) numBands; ++band)
@@ -448,6 +442,13 @@ void OverlayPanel::setHighlightedBand(int band)
     lastHoverResult = band;
     if (auto* p = controller.processor->view->getParameter("highlighted_band_idx"))
         writeAsGesture(*p, p->convertTo0to1((float) band));
+}
+
+OverlayPanel::PointerState OverlayPanel::handledPointer() const
+{
+    const auto handled = hoverTimer != nullptr ? hoverTimer->lastEventPosition() : std::nullopt;
+    const auto position = handled ? *handled : juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    return { position, juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() };
 }
 
 void OverlayPanel::checkMousePosition()

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace peq
 {
@@ -41,7 +42,8 @@ public:
 
     // Runs the hover test while the pointer is over the panel. The test stops it once the
     // pointer has left; the pointer coming back over the panel or any of its children starts
-    // it again at once.
+    // it again at once. It also keeps where the last mouse event over the panel or its
+    // children happened, leaving included.
     class CheckMousePosTimer : public juce::Timer,
                                public juce::MouseListener
     {
@@ -51,10 +53,12 @@ public:
         explicit CheckMousePosTimer(OverlayPanel& o) : owner(o) {}
         void timerCallback() override { owner.checkMousePosition(); }
 
-        void mouseEnter(const juce::MouseEvent&) override { wake(); }
-        void mouseMove(const juce::MouseEvent&) override { wake(); }
-        void mouseDrag(const juce::MouseEvent&) override { wake(); }
-        void mouseUp(const juce::MouseEvent&) override { wake(); }
+        void mouseEnter(const juce::MouseEvent& e) override { remember(e); wake(); }
+        void mouseMove(const juce::MouseEvent& e) override { remember(e); wake(); }
+        void mouseDrag(const juce::MouseEvent& e) override { remember(e); wake(); }
+        void mouseUp(const juce::MouseEvent& e) override { remember(e); wake(); }
+        void mouseDown(const juce::MouseEvent& e) override { remember(e); }
+        void mouseExit(const juce::MouseEvent& e) override { remember(e); }
 
         void wake()
         {
@@ -62,8 +66,18 @@ public:
                 startTimer(intervalMs);
         }
 
+        // Screen position of the last mouse event handled; none before the first.
+        std::optional<juce::Point<float>> lastEventPosition() const { return lastEvent; }
+
     private:
+        void remember(const juce::MouseEvent& e)
+        {
+            if (e.eventComponent != nullptr)
+                lastEvent = e.eventComponent->localPointToGlobal(e.position);
+        }
+
         OverlayPanel& owner;
+        std::optional<juce::Point<float>> lastEvent;
     };
 
     // Marks the editor's own edits of the selected band (wheel, pop-up entry); only these, and
@@ -116,8 +130,14 @@ public:
     ProEqController<float>& getController() noexcept { return controller; }
     UIBase& getStyle() noexcept { return style; }
 
-    // Where the hover test reads the pointer; the real mouse unless replaced.
+    // Where the hover test reads the pointer; `handledPointer` unless replaced.
     std::function<PointerState()> pointerState;
+
+    // The pointer as the input handled so far has it: where the last mouse event over the panel
+    // happened (before the first one, where the mouse is now). The mouse itself may be further
+    // on: on a busy message thread, keys typed into the pop-up and the move that followed them
+    // may still wait to be handled, and the pop-up must not close under that typing.
+    PointerState handledPointer() const;
 
 private:
     friend class BandPopup;

@@ -32,14 +32,16 @@ void FftAnalyserWorker<FloatType>::Averager::push (const juce::AudioBuffer<Float
     auto* sum = slots.getWritePointer (0);
     auto* slot = slots.getWritePointer (index);
 
-    juce::FloatVectorOperations::subtract (sum, slot, len);
-
     if (in.getNumChannels() > 0 && n > 0)
         juce::FloatVectorOperations::multiply (slot, in.getReadPointer (0), gain, n);
     if (n < len)
         juce::FloatVectorOperations::clear (slot + n, len - n);
 
-    juce::FloatVectorOperations::add (sum, slot, len);
+    // The sum is made anew rather than carried: taking a large input out of a carried sum
+    // leaves the rounding error of the values beside it in the sum for good.
+    juce::FloatVectorOperations::copy (sum, slots.getReadPointer (1), len);
+    for (int s = 2; s <= k; ++s)
+        juce::FloatVectorOperations::add (sum, slots.getReadPointer (s), len);
 
     index = index >= k ? 1 : index + 1;
 }
@@ -246,10 +248,10 @@ float FftAnalyserWorker<FloatType>::measureLevelBlock (int numChannels) const
             value = (float) juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
         }
 
-        // An infinity or NaN in the block reads as an over; it must not reach the averager,
-        // whose running sum it would spoil for good.
-        if (! (value <= std::numeric_limits<float>::max()))
-            value = nonFiniteLevel;
+        // An infinity or NaN in the block reads as an over, and so does anything above the
+        // top: the level would show the whole height of such a value.
+        if (! (value <= topLevel))
+            value = topLevel;
 
         largest = juce::jmax (largest, value);
     }
@@ -341,13 +343,13 @@ int FftAnalyserWorker<FloatType>::analysePendingFrames()
         fft.calc->forward (samples, fft.re.data(), fft.im.data());
 
         // A frame holding an infinity or NaN gives bins that are not finite numbers: they read
-        // as an over, since they must not reach the averager's running sum.
+        // as an over, since they must not reach the averager. So does a bin above the top.
         auto* mags = magnitudes.getWritePointer (0);
-        const auto nonFiniteMagnitude = (FloatType) nonFiniteLevel * (FloatType) fftSize;
+        const auto topMagnitude = (FloatType) topLevel * (FloatType) fftSize;
         for (int k = 0; k <= fftSize / 2; ++k)
         {
             const auto m = std::sqrt (fft.re[(size_t) k] * fft.re[(size_t) k] + fft.im[(size_t) k] * fft.im[(size_t) k]);
-            mags[k] = m <= std::numeric_limits<FloatType>::max() ? m : nonFiniteMagnitude;
+            mags[k] = m <= topMagnitude ? m : topMagnitude;
         }
 
         {

@@ -29,8 +29,8 @@ template <typename FloatType>
 class FftAnalyserWorker : public WorkerThread, public FftAnalyserFlags
 {
 public:
-    /** Moving average of the last K vectors of length L, kept as a running sum (channel 0 of
-        slots) plus the last K inputs, each already scaled by 1 / (K * L). */
+    /** Moving average of the last K vectors of length L: their sum (channel 0 of slots), made
+        anew from the last K inputs at every push, each input already scaled by 1 / (K * L). */
     class Averager
     {
     public:
@@ -77,8 +77,9 @@ public:
         true when silence was written. Called by the thread. */
     bool feedSilenceIfIdle();
 
-    /** Linear level (+24 dB) that a block or frame holding an infinity or NaN reads as. */
-    static constexpr float nonFiniteLevel = 15.848932f;
+    /** The top of the measured range as a linear level (+24 dB): a louder block or bin, and a
+        block or frame holding an infinity or NaN, reads as it. */
+    static constexpr float topLevel = 15.848932f;
 
     /** Widest block the level history measures; it is sized for this many channels. */
     static constexpr int maxLevelChannels = 8;
@@ -145,7 +146,7 @@ public:
     using Worker = FftAnalyserWorker<FloatType>;
     using Averager = typename Worker::Averager;
 
-    static constexpr float nonFiniteLevel = Worker::nonFiniteLevel;
+    static constexpr float topLevel = Worker::topLevel;
     static constexpr int maxLevelChannels = Worker::maxLevelChannels;
 
     /** The flag word fixes the modes; the sample rate fixes the FFT size (16384 above

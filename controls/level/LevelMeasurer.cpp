@@ -52,11 +52,13 @@ void LevelMeasurer::process (const juce::AudioBuffer<float>& buffer, int numSamp
             const auto peak = juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
 
             // One comparison per channel and block keeps infinities and NaNs (for which it is
-            // false) out of the held levels.
+            // false) out of the held levels. Nothing above the top is held either: a display
+            // would fall back from the whole height of such a level, for half a minute after
+            // one sample of 1e30.
             if (! (peak <= std::numeric_limits<float>::max()))
-                levels[c] = nonFiniteDb;
+                levels[c] = topDb;
             else if (peak > 0.0f)
-                levels[c] = 20.0f * std::log10 (peak);
+                levels[c] = juce::jmin (20.0f * std::log10 (peak), topDb);
         }
     }
 

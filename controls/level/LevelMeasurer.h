@@ -18,10 +18,10 @@ public:
     static constexpr float emptyDb = -100.0f;
     /** Level of a silent channel, an empty block or a cleared buffer. */
     static constexpr float silenceDb = -96.0f;
-    /** Level of a block holding a sample that is not a finite number (an infinity or a NaN):
-        the top of the measured range, so the displays show the block as an over and then
-        fall back from it as from any loud block. */
-    static constexpr float nonFiniteDb = 24.0f;
+    /** The top of the measured range: a louder block, and one holding a sample that is not a
+        finite number (an infinity or a NaN), is held at it, so the displays show the block as
+        an over and then fall back from it as from any loud block, however loud it was. */
+    static constexpr float topDb = 24.0f;
 
     /** The level record a display owns (usually as a base class) and registers with a
         measurer. Every member is guarded by spinLock. */

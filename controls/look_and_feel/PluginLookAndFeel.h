@@ -74,8 +74,30 @@ public:
                             bool isButtonDown) override;
 
     // --- alert boxes, popup menus and combo boxes ---
+    // Alert boxes with an icon are made wide and tall enough for their title and message
+    // beside the icon column (see getAlertBoxLayout).
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                         int numButtons, juce::Component* associatedComponent) override;
     void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                       juce::TextLayout&) override;
+
+    // Where drawAlertBox puts the parts of an alert box. With an icon, the icon (as wide as its
+    // column at most, and above the buttons) has a column of its own at the left and the text
+    // starts right of it; for a box made by createAlertWindow, `title` and `message` hold the
+    // two wrapped to the text column, as they are drawn (the message from `messageTop` down),
+    // and `text` is as high as both. Without an icon, `icon` is empty and the text spans the box.
+    struct AlertBoxLayout
+    {
+        juce::Rectangle<int> icon;
+        juce::Rectangle<int> text;
+        juce::TextLayout title;
+        juce::TextLayout message;
+        int messageTop = 0;
+    };
+    AlertBoxLayout getAlertBoxLayout(juce::AlertWindow&);
+
     int getAlertWindowButtonHeight() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
@@ -121,6 +143,7 @@ public:
 
 private:
     void loadFonts(const ResourceLoader& loader);
+    void fitAlertBoxToText(juce::AlertWindow&);
 
     bool embeddedRegular = false;
     bool embeddedBold = false;

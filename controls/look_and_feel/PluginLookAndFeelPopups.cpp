@@ -11,8 +11,142 @@ juce::Font PluginLookAndFeel::getAlertWindowMessageFont() { return regularFont; 
 
 juce::Font PluginLookAndFeel::getAlertWindowFont() { return boldFont; }
 
+namespace
+{
+// An alert box's icon has a column of its own at the left edge; title and message start right
+// of it, with a margin on their right and a gap above the buttons.
+constexpr int alertIconX = 20;
+constexpr int alertIconSize = 60;
+constexpr int alertTextX = 91;
+constexpr int alertTop = 30;
+constexpr int alertRightMargin = 20;
+constexpr int alertGapAboveButtons = 16;
+
+// The message of an alert box made by createAlertWindow; the window keeps it to itself.
+const juce::Identifier alertMessageProperty { "alertMessage" };
+
+// The lowest y that an alert's icon and text may reach: a gap above its highest button, or
+// above its bottom edge when it has none.
+int alertContentLimit(const juce::AlertWindow& alert)
+{
+    int limit = alert.getHeight() - 1;
+    for (auto* child : alert.getChildren())
+        if (dynamic_cast<const juce::Button*>(child) != nullptr)
+            limit = juce::jmin(limit, child->getY());
+    return limit - alertGapAboveButtons;
+}
+
+// Wraps `text` to `width` at most, then as narrow as it goes without taking another line, so
+// that the last line is about as long as the others.
+void wrapEvenly(juce::TextLayout& layout, const juce::AttributedString& text, float width)
+{
+    layout.createLayout(text, width);
+    const int lines = layout.getNumLines();
+    if (lines < 2)
+        return;
+
+    float tooNarrow = 0.0f, wideEnough = width;
+    while (wideEnough - tooNarrow > 1.0f)
+    {
+        const float tried = 0.5f * (tooNarrow + wideEnough);
+        layout.createLayout(text, tried);
+        (layout.getNumLines() > lines ? tooNarrow : wideEnough) = tried;
+    }
+    layout.createLayout(text, wideEnough);
+}
+} // namespace
+
+juce::AlertWindow* PluginLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                        const juce::String& button1, const juce::String& button2,
+                                                        const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                        int numButtons, juce::Component* associatedComponent)
+{
+    auto* alert = juce::LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, iconType,
+                                                          numButtons, associatedComponent);
+    if (alert != nullptr && iconType != juce::MessageBoxIconType::NoIcon)
+    {
+        // The window shows at most the first 2048 characters of a message.
+        alert->getProperties().set(alertMessageProperty, message.substring(0, 2048));
+        fitAlertBoxToText(*alert);
+    }
+    return alert;
+}
+
+void PluginLookAndFeel::fitAlertBoxToText(juce::AlertWindow& alert)
+{
+    // Wider, up to the width of the screen, when a word does not fit into the text column;
+    // the buttons stay centred.
+    const int width = alert.getWidth();
+    const auto parts = getAlertBoxLayout(alert);
+    const auto textWidth = juce::jmax(parts.title.getWidth(), parts.message.getWidth());
+    const int needed = alertTextX + (int) std::ceil(textWidth) + alertRightMargin;
+    const int wider = juce::jmin(needed, juce::jmax(width, alert.getParentWidth()));
+    if (wider > width)
+    {
+        for (auto* child : alert.getChildren())
+            if (dynamic_cast<juce::Button*>(child) != nullptr)
+                child->setTopLeftPosition(child->getPosition().translated((wider - width) / 2, 0));
+        alert.setBounds(alert.getBounds().withSizeKeepingCentre(wider, alert.getHeight()));
+    }
+
+    // Taller, buttons moved down, when the text or the icon would reach the buttons.
+    const auto layout = getAlertBoxLayout(alert);
+    const int bottom = juce::jmax(layout.text.getBottom(), alertTop + alertIconSize);
+    const int missing = bottom - alertContentLimit(alert);
+    if (missing > 0)
+    {
+        for (auto* child : alert.getChildren())
+            if (dynamic_cast<juce::Button*>(child) != nullptr)
+                child->setTopLeftPosition(child->getPosition().translated(0, missing));
+        alert.setBounds(alert.getBounds().withSizeKeepingCentre(alert.getWidth(), alert.getHeight() + missing));
+    }
+}
+
+PluginLookAndFeel::AlertBoxLayout PluginLookAndFeel::getAlertBoxLayout(juce::AlertWindow& alert)
+{
+    const int w = alert.getWidth();
+    const int h = alert.getHeight();
+    AlertBoxLayout layout;
+
+    if (alert.getAlertType() == juce::MessageBoxIconType::NoIcon)
+    {
+        layout.text = { 1, alertTop, juce::jmax(w - 2, 0), juce::jmax(h - 2 - getAlertWindowButtonHeight() - 20, 0) };
+        return layout;
+    }
+
+    // The title and the message are wrapped each on its own, evenly; a line of the message's
+    // height parts them.
+    const int column = juce::jmax(0, w - alertTextX - alertRightMargin);
+    const auto message = alert.getProperties()[alertMessageProperty];
+    int height = 0;
+    if (! message.isVoid())
+    {
+        const auto wrap = [&](juce::TextLayout& layoutOut, const juce::String& s, const juce::Font& font)
+        {
+            juce::AttributedString text;
+            text.setJustification(juce::Justification::topLeft);
+            text.append(s, font, mainTextColour);
+            wrapEvenly(layoutOut, text, (float) column);
+        };
+        wrap(layout.title, alert.getName(), getAlertWindowTitleFont());
+        height = (int) std::ceil(layout.title.getHeight());
+        if (message.toString().isNotEmpty())
+        {
+            const auto messageFont = getAlertWindowMessageFont();
+            wrap(layout.message, message.toString(), messageFont);
+            layout.messageTop = alertTop + height + (int) std::ceil(messageFont.getHeight());
+            height = layout.messageTop - alertTop + (int) std::ceil(layout.message.getHeight());
+        }
+    }
+
+    layout.text = { alertTextX, alertTop, column, height };
+    const int iconSize = juce::jlimit(0, alertIconSize, alertContentLimit(alert) - alertTop);
+    layout.icon = { alertIconX, alertTop, iconSize, iconSize };
+    return layout;
+}
+
 void PluginLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert,
-                                     const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+                                     const juce::Rectangle<int>&, juce::TextLayout& textLayout)
 {
     const int w = alert.getWidth();
     const int h = alert.getHeight();
@@ -26,16 +160,12 @@ void PluginLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert
     g.setColour(windowColour);
     g.fillRoundedRectangle(bounds.toFloat(), corner);
 
-    int iconSize = juce::jmin(bounds.getHeight() + 20, 110);
-    if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
-        iconSize = juce::jmin(iconSize, textArea.getHeight() + 50);
-
-    int textX = 1;
+    const auto layout = getAlertBoxLayout(alert);
     const auto type = alert.getAlertType();
 
-    if (type != juce::MessageBoxIconType::NoIcon)
+    if (type != juce::MessageBoxIconType::NoIcon && ! layout.icon.isEmpty())
     {
-        const juce::Rectangle<float> square(20.0f, 20.0f, (float) iconSize, (float) iconSize);
+        const auto square = layout.icon.toFloat();
         juce::Path icon;
         juce::Colour colour;
         juce::juce_wchar character;
@@ -57,7 +187,7 @@ void PluginLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert
         }
 
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText(juce::Font(0.9f * (float) iconSize, juce::Font::bold),
+        glyphs.addFittedText(juce::Font(0.9f * square.getHeight(), juce::Font::bold),
                              juce::String::charToString(character),
                              square.getX(), square.getY(), square.getWidth(), square.getHeight(),
                              juce::Justification::centred, std::numeric_limits<int>::max());
@@ -66,12 +196,18 @@ void PluginLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert
 
         g.setColour(colour);
         g.fillPath(icon);
-        textX = 91;
     }
 
     g.setColour(mainTextColour);
-    textLayout.draw(g, juce::Rectangle<int>(textX, 30, bounds.getWidth(),
-                                            bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+    if (layout.title.getNumLines() > 0)
+    {
+        const auto text = layout.text.toFloat();
+        layout.title.draw(g, text);
+        layout.message.draw(g, text.withTop((float) layout.messageTop));
+    }
+    else
+        textLayout.draw(g, juce::Rectangle<int>(layout.text.getX(), alertTop, bounds.getWidth(),
+                                                bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
 }
 
 //==============================================================================

@@ -12,7 +12,6 @@ namespace cmn
 namespace
 {
     constexpr int shadowMargin = 4;
-    constexpr int focusDelayMs = 1000;
 
     std::unique_ptr<juce::Drawable> loadWhiteIcon(int resourceId)
     {
@@ -22,6 +21,8 @@ namespace
         return icon;
     }
 }
+
+int PluginControlPanelFrame::focusHandOverDelayMs = 1000;
 
 int PluginControlPanelFrame::widestButtonText()
 {
@@ -44,8 +45,10 @@ PluginControlPanelFrame::PluginControlPanelFrame(PluginEditor& ownerEditor, Plug
 
     setCollapsed(editor.getProcessor().controlPanelCollapsed);
 
-    focusPanel.start(focusDelayMs, [this] {
-        if (controlPanel.isVisible())
+    // Only a focus that still rests on the editor itself goes over to the panel: one that the
+    // user has put on another part of the editor, or in another window, stays where it is.
+    focusPanel.start(focusHandOverDelayMs, [this] {
+        if (controlPanel.isVisible() && juce::Component::getCurrentlyFocusedComponent() == &editor)
             controlPanel.grabKeyboardFocus();
     });
 }

@@ -46,9 +46,16 @@ public:
     // The widest of the button's two texts in the shared bold font, rounded up.
     static int widestButtonText();
 
-    // Whether the frame has yet to hand its panel the keyboard focus, which it does once, a
-    // second after it was made.
+    // Whether the frame has yet to hand its panel the keyboard focus, which it does once,
+    // focusHandOverDelayMs after it was made, if the editor itself holds the focus then.
     bool isFocusHandOverPending() const noexcept { return focusPanel.isPending(); }
+
+    // Makes a pending hand-over at once.
+    void handOverFocusNow() { focusPanel.callNow(); }
+
+    // The time from a frame's making to its hand-over, for the frames made from then on: a
+    // second. A test that looks at the editor before the hand-over sets it longer than itself.
+    static int focusHandOverDelayMs;
 
 protected:
     PluginEditor& editor;

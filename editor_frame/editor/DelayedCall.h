@@ -30,6 +30,13 @@ public:
 
     bool isPending() const noexcept { return isTimerRunning(); }
 
+    // Makes a pending call at once instead of at its time; nothing when none is pending.
+    void callNow()
+    {
+        if (isPending())
+            timerCallback();
+    }
+
 private:
     void timerCallback() override
     {

@@ -23,7 +23,9 @@ UpdateCommand::~UpdateCommand()
 {
     state->owner = nullptr;
     state->requests.cancel();
-    releaseProbeThread(probeStopTimeoutMs);
+
+    std::unique_lock<std::mutex> l(state->lock);
+    state->ended.wait_for(l, std::chrono::milliseconds(probeStopTimeoutMs), [this] { return ! state->running; });
 }
 
 void UpdateCommand::setProbeSites(const juce::StringArray& sites)
@@ -42,13 +44,12 @@ void UpdateCommand::run()
     if (isBusy() || ! startCheck)
         return;
 
-    // The previous probe's result has come back; its thread posted it in the same step as it
-    // marked itself ended, so this finds it ended and only joins.
-    releaseProbeThread(probeStopTimeoutMs);
-
     probing = true;
-    state->running = true;
-    probeThread = std::thread([s = state, probeCopy = probe] {
+    {
+        const std::lock_guard<std::mutex> l(state->lock);
+        state->running = true;
+    }
+    RequestThreads::start([s = state, probeCopy = probe] {
         const bool answered = probeCopy ? probeCopy() : false;
         {
             const std::lock_guard<std::mutex> l(s->lock);
@@ -62,21 +63,6 @@ void UpdateCommand::run()
         }
         s->ended.notify_all();
     });
-}
-
-void UpdateCommand::releaseProbeThread(int timeoutMs)
-{
-    if (! probeThread.joinable())
-        return;
-
-    std::unique_lock<std::mutex> l(state->lock);
-    const bool ended = state->ended.wait_for(l, std::chrono::milliseconds(timeoutMs),
-                                             [this] { return ! state->running; });
-    l.unlock();
-    if (ended)
-        probeThread.join();
-    else
-        probeThread.detach();
 }
 
 void UpdateCommand::probeFinished(bool anySiteAnswered)

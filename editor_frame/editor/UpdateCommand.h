@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace cmn
 {
@@ -18,10 +17,12 @@ namespace cmn
 // and reaches nobody once the command (with its editor) is gone. While a probe or a check runs,
 // a further request does nothing.
 //
-// The command owns the probe's thread. Going away, it stops the probe's request and waits a
-// bounded time for the thread to end. A probe that does not end in time is left to finish on its
-// own: its thread holds everything it touches (the shared state below, its copy of the probe),
-// never the command, and posts nothing once stopped.
+// The probe runs on a request thread (RequestThreads). Going away, the command asks for the
+// probe's request to be stopped (which never waits for the network) and waits a bounded time
+// for the probe to end. A probe that does not end in time, as one whose site's host name is
+// still being looked up, is left to finish on its own: its thread holds everything it touches
+// (the shared state below, its copy of the probe), never the command, and posts nothing once
+// stopped.
 class UpdateCommand
 {
 public:
@@ -46,8 +47,9 @@ public:
 
     static const char* const noConnectionText;
     static constexpr int probeConnectionTimeoutMs = 2000;
-    // Longest wait of the message thread for a stopped probe's thread (one network poll step
-    // is under a second).
+    // Longest wait of the message thread for a stopped probe. A stopped request ends within
+    // one network poll step, under a second, unless its host name is still being looked up:
+    // then the probe is left behind.
     static constexpr int probeStopTimeoutMs = 2000;
 
     // Replaceable for tests. The built-in probe tries the sites of setProbeSites and is stopped
@@ -70,12 +72,8 @@ private:
     };
 
     void probeFinished(bool anySiteAnswered);
-    // Waits up to `timeoutMs` for the probe's thread to end and joins it; a thread still running
-    // then is detached.
-    void releaseProbeThread(int timeoutMs);
 
     std::shared_ptr<ProbeState> state;
-    std::thread probeThread;
     bool probing = false;
 
     JUCE_DECLARE_NON_COPYABLE(UpdateCommand)

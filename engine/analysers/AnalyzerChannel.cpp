@@ -216,13 +216,14 @@ bool AnalyzerChannel<FloatType>::processAnalyzerChannel()
     const juce::ScopedLock resultGuard (resultLock);
 
     // A frame holding an infinity or NaN gives bins that are not finite numbers: they read as
-    // an over and decay from it, rather than staying in the smoothed spectrum for good.
+    // an over and decay from it, rather than staying in the smoothed spectrum for good. A bin
+    // above the top reads as the top too: the spectrum would decay from its whole height.
     const auto d = decayFactor.load();
     for (int k = 0; k < n / 2; ++k)
     {
         const auto v = 2.0f * magnitudes[(size_t) k] / (float) n;
-        const auto level = ! (v <= std::numeric_limits<float>::max()) ? nonFiniteDb
-                         : v > 0.0f ? juce::jmax (20.0f * std::log10 (v), floorDb) : floorDb;
+        const auto level = ! (v <= std::numeric_limits<float>::max()) ? topDb
+                         : v > 0.0f ? juce::jlimit (floorDb, topDb, 20.0f * std::log10 (v)) : floorDb;
         auto& s = spectrum[(size_t) k + 1];
         s = level >= s ? level : s * d + (1.0f - d) * level;
     }

@@ -22,7 +22,7 @@ public:
     static constexpr int numCoarsePoints = 162;
     static constexpr float emptyDb = -144.0f;   // a fresh or reset channel
     static constexpr float floorDb = -240.0f;   // a silent bin
-    static constexpr float nonFiniteDb = 24.0f; // a bin of a frame holding an infinity or NaN
+    static constexpr float topDb = 24.0f;       // a louder bin, and one of a frame holding an infinity or NaN
 
     /** usePfFFT: the PfFFT back end (true) or JUCE's FFT (false). */
     explicit AnalyzerChannel (bool usePfFFT);

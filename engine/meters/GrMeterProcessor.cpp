@@ -34,9 +34,12 @@ void GrMeterProcessor::update (int c, int, float dt, float v, float, float)
         return;
 
     // A reduction that is not a finite number would stay in the state for good: +inf is no
-    // reduction, -inf and NaN read as the deepest one.
+    // reduction, -inf and NaN read as the deepest one. A deeper finite one reads as the deepest
+    // too, since the bar and its hold would take as long to come back as from its whole depth.
     if (! (std::abs (v) <= std::numeric_limits<float>::max()))
         v = v > 0.0f ? 0.0f : deepestDb;
+    else
+        v = juce::jmax (v, deepestDb);
 
     // Released gain reduction: deeper values at once, back towards 0 at 78 / (1.5 Tr) dB per second.
     auto g = gr[c].load();

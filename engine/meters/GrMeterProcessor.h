@@ -14,7 +14,7 @@ class GrMeterProcessor final : public IMeterProcessor
 {
 public:
     static constexpr int maxChannels = MeterSnapshot::maxChannels;
-    /** What a reduction of -inf dB or NaN reads as. */
+    /** The deepest reduction shown: a deeper one, -inf dB and NaN read as it. */
     static constexpr float deepestDb = -100.0f;
 
     GrMeterProcessor();

@@ -15,10 +15,11 @@ namespace
         return std::abs (value) <= std::numeric_limits<float>::max();
     }
 
+    // The measured level of a magnitude; one that is not a finite number reads as the top.
     float toMeterDb (float magnitude)
     {
         if (! isFiniteLevel (magnitude))
-            return MeterBallistics::nonFiniteDb;
+            return MeterBallistics::topDb;
 
         return magnitude != 0.0f ? std::max (20.0f * std::log10 (std::abs (magnitude)), MeterBallistics::floorDb)
                                  : MeterBallistics::floorDb;
@@ -44,15 +45,20 @@ void MeterBallistics::update (int c, int newOvers, float dt, float peakValue, fl
     if (c < 0 || c >= maxChannels)
         return;
 
-    const auto peakDb = toMeterDb (peakValue);
+    const auto measuredPeakDb = toMeterDb (peakValue);
     const auto secondDb = toMeterDb (secondValue);
 
     // A level that is not a finite number would stay in the smoothed state for good.
     if (! isFiniteLevel (levelDb))
-        levelDb = levelDb < 0.0f ? floorDb : nonFiniteDb;
+        levelDb = levelDb < 0.0f ? floorDb : topDb;
 
-    peakMax[c] = std::max (peakMax[c], peakDb);
+    peakMax[c] = std::max (peakMax[c], measuredPeakDb);
     secondMax[c] = std::max (secondMax[c], secondDb);
+
+    // The released peak and the RMS fall back at their own pace: from anything above the top
+    // (one sample of 1e30 is +600 dB) that would take half a minute, so they start at the top.
+    const auto peakDb = std::min (measuredPeakDb, topDb);
+    levelDb = std::min (levelDb, topDb);
 
     // Released peak: rises at once, falls 78 / (1.5 Tp) dB per second.
     peak[c] = peakDb >= peak[c] ? peakDb : std::max (peakDb, peak[c] - 78.0f * dt / (1.5f * peakReleaseTime));

@@ -13,9 +13,11 @@ struct MeterBallistics
 {
     static constexpr int maxChannels = MeterSnapshot::maxChannels;
     static constexpr float floorDb = -113.0203f;
-    /** What a level that is not a finite number (an infinity or a NaN) reads as: an over
-        from which the meter falls back as from any loud block. -inf dB reads as the floor. */
-    static constexpr float nonFiniteDb = 24.0f;
+    /** The top of the range: a louder peak or level, and one that is not a finite number (an
+        infinity or a NaN), enters the released peak and the RMS at it, an over from which the
+        meter falls back as from any loud block. -inf dB reads as the floor. The highest peak
+        and second level keep what was measured. */
+    static constexpr float topDb = 24.0f;
 
     explicit MeterBallistics (int numChannels);
 
@@ -23,7 +25,7 @@ struct MeterBallistics
     void reset();
 
     /** One channel over dt seconds: peak and second level as linear magnitudes, level in dB.
-        Values that are not finite numbers never reach the state (see nonFiniteDb). */
+        Values that are not finite numbers never reach the state (see topDb). */
     void update (int channel, int overs, float dt, float peakValue, float secondValue, float levelDb);
 
     int numChannels;

@@ -29,6 +29,8 @@ PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName(
     nameEditor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     nameEditor.setJustification(juce::Justification::centredLeft);
     nameEditor.setText(initialName, false);
+    nameEditor.onReturnKey = [this] { okClicked(); };
+    nameEditor.onEscapeKey = [this] { FullClientDialog::closeFromContent(this); };
 
     okButton.onClick = [this] { okClicked(); };
     cancelButton.onClick = [this] { FullClientDialog::closeFromContent(this); };
@@ -42,6 +44,10 @@ PluginPresetManager::AskUserAboutPresetName::AskUserAboutPresetName(
 
 void PluginPresetManager::AskUserAboutPresetName::okClicked()
 {
+    if (answered)
+        return;
+    answered = true;
+
     const auto text = nameEditor.getText();
     auto* handedOn = callback.release();
 

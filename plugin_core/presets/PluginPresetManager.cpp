@@ -6,6 +6,7 @@
 #include "plugin_core/presets/AskUserAboutSaveChanges.h"
 #include "plugin_core/presets/PluginPresetCombo.h"
 #include "plugin_core/processor/PluginProcessor.h"
+#include "plugin_core/processor/WholeFileWriter.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "plugin_core/resources/SettingsOptions.h"
 
@@ -45,6 +46,20 @@ juce::String displayName(const juce::XmlElement& node)
     return node.getTagName();
 }
 
+// Marks of the factory presets' unpack in the preset folder: begun (written before the first
+// preset) and finished (written once every one is in place). They are no presets: other names
+// than the preset extension.
+const juce::String factoryUnpackBegunMark { ".factory-presets-unpacking" };
+const juce::String factoryUnpackFinishedMark { ".factory-presets-unpacked" };
+
+bool writeMark(const juce::File& mark)
+{
+    if (! writeWholeFile(mark, "", 0).wasOk())
+        return false;
+    flushFolder(mark.getParentDirectory());
+    return true;
+}
+
 bool hasChildElements(const juce::XmlElement& e)
 {
     for (auto* child : e.getChildIterator())
@@ -60,6 +75,18 @@ std::vector<juce::XmlElement*> elementChildren(const juce::XmlElement& parent)
         if (! child->isTextElement())
             children.push_back(child);
     return children;
+}
+
+// Every item below `parent`, in the order the combo lists them.
+void collectItems(const juce::XmlElement& parent, std::vector<juce::XmlElement*>& items)
+{
+    for (auto* child : elementChildren(parent))
+    {
+        if (child->hasAttribute(keys::uid))
+            items.push_back(child);
+        else
+            collectItems(*child, items);
+    }
 }
 
 // Walks the children of `parent` in order, descends into every child that lacks `attribute`,
@@ -99,11 +126,7 @@ PluginPresetManager::PluginPresetManager(PluginProcessor& p, PluginPresetCombo* 
         {
             comboSelectionInFlight = 0;
             if (auto* box = combo.getComponent())
-            {
                 loadPreset(box->getSelectedId());
-                // The toolbar listens to the combo and refreshes its buttons for the new preset.
-                box->sendChangeMessage();
-            }
         };
         c->presetManager = this;
     }
@@ -179,16 +202,68 @@ void PluginPresetManager::handleAsyncUpdate()
     PresetInfo info;
     if (selectCurrentInCombo(info))
         combo->setModified(info.modified);
+
+    announceCurrentPlace();
+}
+
+void PluginPresetManager::announceCurrentPlace()
+{
+    auto* c = combo.getComponent();
+    if (c == nullptr)
+        return;
+
+    PresetInfo info;
+    const bool found = findPresetByUid(processor.currentPresetUid, info);
+    const CurrentPlace place { found, found ? info.itemId : 0, itemCount, found && info.isUser };
+    if (announcedPlace.has_value() && *announcedPlace == place)
+        return;
+
+    announcedPlace = place;
+    c->sendChangeMessage();
 }
 
 //==============================================================================
 void PluginPresetManager::ensurePresetFolder()
 {
-    if (presetFolder.isDirectory())
-        return;
+    const auto begun = presetFolder.getChildFile(factoryUnpackBegunMark);
+    const auto finished = presetFolder.getChildFile(factoryUnpackFinishedMark);
+    auto which = FactoryPresetWrite::missingOrDamaged;
 
-    if (presetFolder.createDirectory().wasOk())
-        processor.installFactoryPresets(presetFolder);
+    if (! presetFolder.isDirectory())
+    {
+        if (! presetFolder.createDirectory().wasOk())
+            return;
+
+        // Marked before the first preset is written, so that a later start finishes an unpack
+        // that stops part-way. Without the mark the empty folder goes again: the next start
+        // then begins anew.
+        if (! writeMark(begun))
+        {
+            presetFolder.deleteFile();
+            return;
+        }
+        which = FactoryPresetWrite::all;
+    }
+    else if (finished.exists())
+    {
+        return;
+    }
+    else if (! begun.exists())
+    {
+        // A folder from before these marks was made and unpacked in one go, so its unpack
+        // counts as finished, and factory presets deleted since stay deleted, unless it holds a
+        // damaged factory preset: then that unpack stopped part-way and is finished now.
+        if (! processor.hasDamagedFactoryPresets(presetFolder))
+        {
+            writeMark(finished);
+            return;
+        }
+        if (! writeMark(begun))
+            return;
+    }
+
+    if (processor.installFactoryPresets(presetFolder, which) && writeMark(finished))
+        begun.deleteFile();
 }
 
 void PluginPresetManager::rescanPresets()
@@ -196,12 +271,8 @@ void PluginPresetManager::rescanPresets()
     itemCount = 0;
     tree.deleteAllChildElements();
 
-    bool folderExists = presetFolder.isDirectory();
-    if (! folderExists)
-    {
-        ensurePresetFolder();
-        folderExists = presetFolder.isDirectory();
-    }
+    ensurePresetFolder();
+    const bool folderExists = presetFolder.isDirectory();
 
     itemCount = 1;
     auto* defaultItem = new juce::XmlElement(processor.getDefaultState());
@@ -218,6 +289,7 @@ void PluginPresetManager::rescanPresets()
         juce::StringArray visited { canonicalPath(presetFolder) };
         scanFolder(tree, presetFolder, visited);
         numberItems(tree, defaultItem);
+        makeUidsUnique();
     }
 
     if (auto* c = combo.getComponent())
@@ -326,6 +398,34 @@ void PluginPresetManager::numberItems(juce::XmlElement& parent, const juce::XmlE
     }
 }
 
+void PluginPresetManager::makeUidsUnique()
+{
+    std::vector<juce::XmlElement*> items;
+    collectItems(tree, items);
+
+    std::set<juce::String> stored;
+    for (auto* item : items)
+        stored.insert(item->getStringAttribute(keys::uid));
+
+    // A copied preset file keeps the uid of its source. The first item in list order keeps the
+    // uid (a factory source lies outside "User", which comes last), so saved states that name it
+    // still find it; every later one is known by a uid made from its own path, which Save then
+    // writes into its file.
+    std::set<juce::String> taken;
+    for (auto* item : items)
+    {
+        if (taken.insert(item->getStringAttribute(keys::uid)).second)
+            continue;
+
+        const auto path = item->getStringAttribute(keys::presetFile);
+        auto uid = makePresetUid(path);
+        for (int n = 1; stored.count(uid) != 0 || taken.count(uid) != 0; ++n)
+            uid = makePresetUid(path + "#" + juce::String(n));
+        item->setAttribute(keys::uid, uid);
+        taken.insert(uid);
+    }
+}
+
 bool PluginPresetManager::comparePresetNodes(const juce::XmlElement& a, const juce::XmlElement& b)
 {
     const bool aDefault = a.getStringAttribute(keys::uid) == keys::defaultPresetUid;
@@ -418,7 +518,10 @@ void PluginPresetManager::fillInfo(const juce::XmlElement& item, PresetInfo& inf
     info.name = item.getStringAttribute(keys::presetName);
     const auto path = item.getStringAttribute(keys::presetFile);
     info.file = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
-    info.isUser = item.getBoolAttribute(keys::isUser, false);
+    // Whatever lies in the user's own folder is theirs to save over and delete, a copied
+    // factory preset included.
+    info.isUser = item.getBoolAttribute(keys::isUser, false)
+               || info.file.isAChildOf(presetFolder.getChildFile(keys::userFolder));
     info.modified = info.uid == processor.currentPresetUid && ! processor.isStateEqualTo(item);
 }
 

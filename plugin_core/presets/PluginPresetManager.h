@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include <atomic>
+#include <optional>
 
 #include "plugin_core/presets/PresetFiles.h"
 #include "plugin_core/presets/PresetInfo.h"
@@ -46,6 +47,9 @@ public:
     //==============================================================================
     // The tree
     void rescanPresets();
+    // Creates a missing preset folder and unpacks the factory presets into it. An unpack that
+    // stopped part-way (a full disk) is finished here at a later call; a finished one is never
+    // repeated, so factory presets the user deleted stay deleted.
     void ensurePresetFolder();
 
     bool findPresetByUid(const juce::String& uid, PresetInfo& info, const juce::XmlElement* parent = nullptr);
@@ -113,6 +117,33 @@ private:
     // requests a re-check.
     void makePresetCurrent(const juce::String& uid);
 
+    // Where the current preset stands: whether the tree holds it, its item id, the number of
+    // items and whether it is a user preset. The toolbar's Previous, Next, Save and Delete
+    // follow it.
+    struct CurrentPlace
+    {
+        bool found = false;
+        int itemId = 0;
+        int itemCount = 0;
+        bool isUser = false;
+
+        bool operator==(const CurrentPlace& other) const noexcept
+        {
+            return found == other.found && itemId == other.itemId && itemCount == other.itemCount
+                && isUser == other.isUser;
+        }
+    };
+
+    // Sends the combo's change broadcast, on which the toolbar refreshes its buttons, whenever
+    // the current preset's place differs from the one announced last. Every load, save, delete,
+    // import and rescan ends in a re-check, which calls this.
+    void announceCurrentPlace();
+
+    // Gives every item a uid of its own. Where files share one (a copied preset file keeps its
+    // source's), the first in list order keeps it and each later one is known by a uid made
+    // from its own path.
+    void makeUidsUnique();
+
     // Scans `folder` into `parent`. `visited` holds the resolved paths of the folders entered so
     // far, `folder`'s own included.
     void scanFolder(juce::XmlElement& parent, const juce::File& folder, juce::StringArray& visited);
@@ -137,6 +168,7 @@ private:
     juce::XmlElement tree;
     int itemCount = 0;
     int comboSelectionInFlight = 0;
+    std::optional<CurrentPlace> announcedPlace;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PluginPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginPresetManager)

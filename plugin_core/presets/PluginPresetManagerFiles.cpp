@@ -7,6 +7,7 @@
 #include "plugin_core/presets/AskUserAboutPresetName.h"
 #include "plugin_core/presets/PluginPresetCombo.h"
 #include "plugin_core/processor/PluginProcessor.h"
+#include "plugin_core/processor/WholeFileWriter.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "plugin_core/resources/SettingsOptions.h"
 
@@ -22,12 +23,16 @@ struct ScopedWaitCursor
     ~ScopedWaitCursor() { juce::MouseCursor::hideWaitCursor(); }
 };
 
-// Writes `element` as a preset document (XML declaration, CRLF line ends). The framework writes
-// a temporary file beside `target` and moves it over `target` only once it is complete, and
-// removes the temporary file when anything fails.
+// Writes `element` as a preset document (XML declaration, CRLF line ends), replacing `target`
+// only with the whole document: a write that fails leaves no empty or cut-short preset.
 bool writeXmlFile(const juce::XmlElement& element, const juce::File& target)
 {
-    return element.writeTo(target, juce::XmlElement::TextFormat());
+    juce::MemoryOutputStream document;
+    element.writeTo(document, juce::XmlElement::TextFormat());
+    if (! writeWholeFile(target, document.getData(), document.getDataSize()).wasOk())
+        return false;
+    flushFolder(target.getParentDirectory());
+    return true;
 }
 
 void reportWriteError(const juce::File& target)

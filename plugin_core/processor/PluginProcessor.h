@@ -18,6 +18,14 @@
 namespace cmn
 {
 
+// Which factory presets an installation writes: every one of them, or only those that are
+// missing or damaged (empty, or cut short by a write that stopped part-way).
+enum class FactoryPresetWrite
+{
+    all,
+    missingOrDamaged
+};
+
 // The framework's audio processor base; every product processor derives from it.
 //
 // It owns the automatable parameter tree "params" (framework parameters "in_level", "bypass",
@@ -133,7 +141,11 @@ public:
     virtual juce::String getManualUrl() const = 0;
     virtual int getLogoResourceId() const = 0;
     virtual juce::String getPresetFileExtension() const = 0;
-    virtual void installFactoryPresets(const juce::File& folder) = 0;
+    // Puts the product's factory presets into `folder`, each file whole or not at all.
+    // True when every one of them is in place afterwards.
+    virtual bool installFactoryPresets(const juce::File& folder, FactoryPresetWrite which) = 0;
+    // True when a factory preset file in `folder` is damaged: empty, or cut short.
+    virtual bool hasDamagedFactoryPresets(const juce::File& folder) = 0;
 
     // State: see PluginProcessorState.cpp
     virtual void flushParameterState();

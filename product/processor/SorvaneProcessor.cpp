@@ -1,6 +1,5 @@
 #include "product/processor/SorvaneProcessor.h"
 
-#include "plugin_core/resources/EmbeddedResources.h"
 #include "product/editor/editor/SorvaneEditor.h"
 #include "product/processor/params/PluginParameters.h"
 
@@ -77,20 +76,6 @@ juce::String SorvaneProcessor::getManualUrl() const
 juce::String SorvaneProcessor::getPresetFileExtension() const
 {
     return ".ovsv_preset";
-}
-
-void SorvaneProcessor::installFactoryPresets(const juce::File& folder)
-{
-    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
-        return;
-
-    juce::MemoryBlock archive;
-    if (! cmn::loadEmbeddedResource(5, archive) || archive.getSize() == 0)
-        return;
-
-    juce::ZipFile zip(new juce::MemoryInputStream(archive, true), true);
-    // The result is dropped: whatever was extracted stays and the preset manager scans it.
-    zip.uncompressTo(folder, true);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

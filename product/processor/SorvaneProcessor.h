@@ -38,7 +38,9 @@ public:
     juce::String getManualUrl() const override;
     int getLogoResourceId() const override { return 1; }
     juce::String getPresetFileExtension() const override;
-    void installFactoryPresets(const juce::File& folder) override;
+    // Factory presets: SorvaneFactoryPresets.cpp.
+    bool installFactoryPresets(const juce::File& folder, cmn::FactoryPresetWrite which) override;
+    bool hasDamagedFactoryPresets(const juce::File& folder) override;
     int getAnalyserFlags() const override { return 35; }
 
     // Turns one plain parameter value into engine settings, under processorLock.

@@ -1,6 +1,11 @@
 #include "standalone/update/PluginLatestVersionChecker.h"
 
 #include "plugin_core/launch/ExternalLauncher.h"
+#include "standalone/update/RequestCanceller.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <system_error>
 
 namespace cmn
 {
@@ -39,6 +44,79 @@ namespace
     }
 }
 
+// One request for the version document, shared by the thread that makes it and the checker's
+// thread, which waits for its answer.
+struct PluginLatestVersionChecker::DocumentRequest
+{
+    RequestCanceller requests;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+    bool givenUp = false;   // nobody waits for the answer any more
+    int status = 0;         // HTTP status of the answer's head; 0 before it came or without one
+    bool failed = true;     // the request ended in an error
+    bool tooLarge = false;
+    juce::String body;
+
+    // Stops the request and wakes the thread waiting for it. Never waits for the network.
+    void giveUp()
+    {
+        {
+            const std::lock_guard<std::mutex> l(lock);
+            givenUp = true;
+        }
+        changed.notify_all();
+        requests.cancel();
+    }
+
+    // Makes the request, on its own thread. Its stream is created, stopped and destroyed here
+    // only, and is gone by the time the request counts as ended.
+    static void make(DocumentRequest& request, const juce::URL& url)
+    {
+        int status = 0;
+        bool failed = true;
+        bool tooLarge = false;
+        juce::MemoryOutputStream bytes;
+        {
+            juce::WebInputStream stream(url, false);
+            stream.withConnectionTimeout(connectionTimeoutMs).withNumRedirectsToFollow(0);
+            if (request.requests.attach(stream))
+            {
+                stream.connect(nullptr);
+                status = juce::jmax(0, request.requests.statusOf(stream));
+                {
+                    const std::lock_guard<std::mutex> l(request.lock);
+                    request.status = status;
+                }
+
+                char buffer[8192];
+                while (status == 200 && ! request.requests.isCancelled())
+                {
+                    const int got = stream.read(buffer, (int) sizeof(buffer));
+                    if (got <= 0)
+                        break;
+                    if (bytes.getDataSize() + (size_t) got > (size_t) maxDocumentBytes)
+                    {
+                        tooLarge = true;
+                        break;
+                    }
+                    bytes.write(buffer, (size_t) got);
+                }
+                failed = request.requests.detach(stream);
+            }
+        }
+
+        {
+            const std::lock_guard<std::mutex> l(request.lock);
+            request.failed = failed;
+            request.tooLarge = tooLarge;
+            request.body = bytes.toUTF8();
+            request.ended = true;
+        }
+        request.changed.notify_all();
+    }
+};
+
 PluginLatestVersionChecker::PluginLatestVersionChecker(const juce::String& url)
     : juce::Thread("VersionCheker"), versionInfoUrl(url), latestVersion(currentVersionNumbers())
 {
@@ -47,8 +125,12 @@ PluginLatestVersionChecker::PluginLatestVersionChecker(const juce::String& url)
 PluginLatestVersionChecker::~PluginLatestVersionChecker()
 {
     signalThreadShouldExit();
-    requests.cancel();
-    // A cancelled request returns within one network poll step.
+    {
+        const std::lock_guard<std::mutex> l(currentLock);
+        if (current != nullptr)
+            current->giveUp();
+    }
+    // The thread only waits for the request, and gives up on it as soon as it is woken.
     stopThread(20000);
     stopTimer();
     listeners.clear();
@@ -78,60 +160,56 @@ juce::String PluginLatestVersionChecker::systemEntryName()
 
 juce::String PluginLatestVersionChecker::fetchDocument(juce::String& body)
 {
-    juce::WebInputStream request(juce::URL(versionInfoUrl), false);
-    request.withConnectionTimeout(connectionTimeoutMs).withNumRedirectsToFollow(0);
-
-    if (! requests.attach(request))
-        return {};
-    const RequestDeadline deadline(requests, requestDeadlineMs);
-
-    // The request is detached before it goes out of scope; its error state is read there.
-    auto finish = [this, &request] { return requests.detach(request); };
-    const char* const lateReason = "The update server did not send its answer in time.";
-
-    request.connect(nullptr);
-    const int status = request.getStatusCode();
-    statusCode = status > 0 ? status : 0;
-
-    if (statusCode != 200)
+    auto request = std::make_shared<DocumentRequest>();
     {
-        finish();
+        // From here on the destructor finds the request, or this finds the thread stopped.
+        const std::lock_guard<std::mutex> l(currentLock);
         if (threadShouldExit())
             return {};
-        if (deadline.hasExpired())
-            return lateReason;
-        if (statusCode == 0)
-            return "The update server could not be reached.";
-        return "The update server answered with status " + juce::String(statusCode) + ".";
+        current = request;
     }
 
-    juce::MemoryOutputStream bytes;
-    char buffer[8192];
-    bool tooLarge = false;
-    while (! threadShouldExit())
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(requestDeadlineMs);
+    try
     {
-        const int got = request.read(buffer, (int) sizeof(buffer));
-        if (got <= 0)
-            break;
-        if (bytes.getDataSize() + (size_t) got > (size_t) maxDocumentBytes)
-        {
-            tooLarge = true;
-            break;
-        }
-        bytes.write(buffer, (size_t) got);
+        RequestThreads::start([request, url = juce::URL(versionInfoUrl)] { DocumentRequest::make(*request, url); });
+    }
+    catch (const std::system_error&)
+    {
+        request->ended = true; // not made: nothing reached
     }
 
-    const bool failed = finish();
+    std::unique_lock<std::mutex> l(request->lock);
+    request->changed.wait_until(l, deadline, [&request] { return request->ended || request->givenUp; });
+    const bool ended = request->ended;
+    statusCode = request->status;
+    const bool failed = request->failed;
+    const bool tooLarge = request->tooLarge;
+    const auto answer = request->body;
+    l.unlock();
+
+    // A request still running is left to end by itself.
+    if (! ended)
+        request->giveUp();
+    {
+        const std::lock_guard<std::mutex> lc(currentLock);
+        current.reset();
+    }
+
     if (threadShouldExit())
         return {};
+    if (! ended)
+        return "The update server did not send its answer in time.";
+    if (statusCode == 0)
+        return "The update server could not be reached.";
+    if (statusCode != 200)
+        return "The update server answered with status " + juce::String(statusCode) + ".";
     if (tooLarge)
         return "The answer of the update server is too large.";
-    if (deadline.hasExpired())
-        return lateReason;
     if (failed)
         return "The answer of the update server was cut off.";
 
-    body = bytes.toUTF8();
+    body = answer;
     return {};
 }
 

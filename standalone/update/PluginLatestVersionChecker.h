@@ -3,7 +3,9 @@
 #include <JuceHeader.h>
 
 #include "standalone/update/PluginVersion.h"
-#include "standalone/update/RequestCanceller.h"
+
+#include <memory>
+#include <mutex>
 
 namespace cmn
 {
@@ -15,6 +17,12 @@ namespace cmn
 // ends; 1000 ms later the timer interprets the answer on
 // the message thread, calls versionCheckFinished once on every listener and empties the list.
 // Start a check only while neither the thread nor the timer runs, after adding the listeners.
+//
+// The request itself runs on a thread of its own, which alone creates and destroys its stream:
+// letting go of a request whose host name is still being looked up waits until the lookup
+// ends, however long that takes. The checker's thread only waits for the answer, up to the
+// deadline or until the checker goes, and then leaves a request that has not ended to end by
+// itself; such a request holds nothing of the checker.
 //
 // The result members are written by the thread before it starts the timer and read on the
 // message thread only from the timer callback on, so the two never use them at the same time.
@@ -38,8 +46,9 @@ public:
 
     explicit PluginLatestVersionChecker(const juce::String& versionInfoUrl);
 
-    // Cancels a running request before stopping the thread, so this returns without waiting
-    // for the network; a pending report is dropped and no listener is called.
+    // Gives up a running request, which then ends by itself, and stops the thread, so this
+    // returns without waiting for the network; a pending report is dropped and no listener is
+    // called.
     ~PluginLatestVersionChecker() override;
 
     // Adds the listener unless it is already there. Message thread only.
@@ -73,13 +82,16 @@ public:
     juce::ListenerList<Listener> listeners;
 
 private:
+    struct DocumentRequest;
+
     // Fetches the document; returns the failure reason, or an empty text when `body` holds it.
     // Sets statusCode. Returns without a reason and without a body when asked to stop.
     juce::String fetchDocument(juce::String& body);
     // Reads the entry for this system from `reply` into the result members.
     void interpretReply();
 
-    RequestCanceller requests; // stops the running request when the checker goes
+    std::mutex currentLock;
+    std::shared_ptr<DocumentRequest> current; // the running request, given up when the checker goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginLatestVersionChecker)
 };

@@ -3,58 +3,69 @@
 #include <JuceHeader.h>
 
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace cmn
 {
 
-// Lets other threads stop the web request a worker thread is waiting in. The worker attaches
-// each request for as long as it runs; a stopped request returns within one network poll step.
+// Lets other threads stop the web request a worker thread is waiting in, without waiting for it
+// themselves. The worker attaches each request for as long as it runs.
+//
+// Stopping a request can take long: while its host name is still being looked up, the network
+// library waits for the lookup to end (many seconds when a name server does not answer) before
+// it lets go of the request. So the stop itself is made by a thread of its own, which keeps this
+// canceller's state alive; cancel() only starts it and returns. The worker's detach() waits for
+// that stop to be done with its request, so only the worker, never the caller of cancel(), may
+// be held up by a slow lookup.
 class RequestCanceller
 {
 public:
+    RequestCanceller();
+
     // Makes `request` the attached one. Returns false, attaching nothing, once cancel() was
     // called.
     bool attach(juce::WebInputStream& request);
 
-    // Detaches the request again and returns whether it ended in an error. The error state is
-    // read under the lock, so a stop from another thread cannot change it underneath.
+    // The HTTP status of the attached request once it has connected. Read while no stop is
+    // being made on the request: the stream's own error state, which the status depends on, is
+    // not guarded against one.
+    int statusOf(juce::WebInputStream& request);
+
+    // Detaches the request again and returns whether it ended in an error. A stop still being
+    // made on the request is waited for first, so the request may go out of scope afterwards;
+    // the error state is read once nothing else touches it.
     bool detach(juce::WebInputStream& request);
 
-    // Stops the attached request and refuses every later one. Any thread.
+    // Stops the attached request and refuses every later one. Any thread; never waits for the
+    // network.
     void cancel();
     bool isCancelled() const;
 
-    // Stops the attached request but accepts later ones. Returns false when none was attached.
-    // Any thread.
-    bool interrupt();
-
 private:
-    mutable std::mutex lock;
-    juce::WebInputStream* attached = nullptr;
-    bool cancelled = false;
+    struct Core;
+    std::shared_ptr<Core> core;
+
+    JUCE_DECLARE_NON_COPYABLE(RequestCanceller)
 };
 
-// A deadline over the request attached to a canceller for the life of this object: a watchdog
-// thread interrupts it when the deadline passes first. Going out of scope ends the watchdog.
-class RequestDeadline
+// The threads that make or stop web requests for owners that may go before them: a request, or
+// its stop, that a slow host-name lookup holds is left to end by itself, holding nothing of its
+// owner. The threads are kept here and joined once they have ended: each new one joins those
+// that ended before it started, and waitUntilNoneRuns joins all. A program that must not end
+// under one of them (it would pull the network library's shared state from under it) can so
+// wait for them.
+class RequestThreads
 {
 public:
-    RequestDeadline(RequestCanceller& canceller, int timeoutMs);
-    ~RequestDeadline();
+    // Runs `work` on a new thread. Throws std::system_error, as std::thread does, when no thread
+    // can be made.
+    static void start(std::function<void()> work);
 
-    // The deadline passed while a request was attached, and it was interrupted.
-    bool hasExpired() const;
-
-private:
-    mutable std::mutex lock;
-    std::condition_variable wake;
-    bool over = false;
-    bool expired = false;
-    std::thread watchdog;
-
-    JUCE_DECLARE_NON_COPYABLE(RequestDeadline)
+    // Waits up to `timeoutMs` until every thread started here has ended and joins them; returns
+    // whether they have all ended.
+    static bool waitUntilNoneRuns(int timeoutMs);
 };
 
 } // namespace cmn

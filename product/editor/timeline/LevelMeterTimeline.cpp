@@ -142,7 +142,13 @@ int LevelMeterTimeline::updatePath (double now)
 
     const auto x = a.getX(), y = a.getY(), w = a.getWidth(), h = a.getHeight();
     const auto xOf = [&] (double time) { return juce::roundToInt ((now - time) * pixelsPerSecond + (double) x); };
-    const auto yOf = [&] (float v) { return juce::roundToInt ((v - lo) * (float) -h / (hi - lo) + (float) (y + h)); };
+    // A value outside the range lies beyond its edge, where the owner's scissor hides it, but
+    // never further than the area's height: the row of a far one would not even fit an int.
+    const auto yOf = [&] (float v)
+    {
+        const auto span = hi - lo;
+        return juce::roundToInt ((juce::jlimit (lo - span, hi + span, v) - lo) * (float) -h / span + (float) (y + h));
+    };
 
     const auto x0 = xOf (history.front().time);
     const auto y0 = yOf (history.front().value);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "controls/level/LevelFader.h"
 #include "tests/support/DisplayPollProbe.h"
@@ -247,11 +249,11 @@ TEST_F (FaderTest, ClipLampLightsAboveAboutFivePointSixDecibelsAndHoldsTwentyThr
     EXPECT_EQ (lit, 23) << "the tick of the over and 22 more";
 }
 
-// A sample that is not a finite number reads as an over at most and never stays in a bar: the
-// bar falls back to the signal's level by its usual ballistics.
-TEST_F (FaderTest, NonFiniteSamplesNeverStayInTheBars)
+// A sample that is not a finite number, or one far above full scale, reads as an over at the
+// top of the measured range at most and never stays in a bar: the bar falls back to the
+// signal's level by its usual ballistics, a huge sample no later than an infinity of its sign.
+TEST_F (FaderTest, OutOfRangeSamplesNeverStayInTheBars)
 {
-    attach();
     const auto signalValue = LevelFader::dbToValue (20.0f * std::log10 (0.25f));
     const auto expectFinite = [this] (const char* name, int tickIndex)
     {
@@ -259,9 +261,29 @@ TEST_F (FaderTest, NonFiniteSamplesNeverStayInTheBars)
             EXPECT_TRUE (std::isfinite (bar->barLevel.load()) && std::isfinite (bar->clipLevel.load()))
                 << name << ", tick " << tickIndex;
     };
-
-    for (const auto& bad : sorvane_test::nonFiniteValues)
+    // A steady level holds the bar between itself and one tick's fall below it.
+    const auto atTheSignal = [&]
     {
+        for (auto* bar : fader->bars)
+            if (! (bar->barLevel <= signalValue && bar->barLevel >= signalValue * 0.97f))
+                return false;
+        return true;
+    };
+
+    std::vector<std::pair<float, int>> settledAfter;   // (value, ticks until the bars stay at the signal)
+    const auto ticksOf = [&] (float value)
+    {
+        for (const auto& [v, ticks] : settledAfter)
+            if (v == value)
+                return ticks;
+        return -1;
+    };
+
+    for (const auto& bad : sorvane_test::outOfRangeValues())
+    {
+        SCOPED_TRACE (bad.name);
+        fader->setLevelMeasurer (nullptr);   // new bars for each value
+        attach();
         auto hit = block (2, 0.25f);
         hit.setSample (0, 7, bad.value);
         hit.setSample (1, 20, bad.value);
@@ -269,23 +291,29 @@ TEST_F (FaderTest, NonFiniteSamplesNeverStayInTheBars)
         tick();
         ASSERT_EQ (fader->bars.size(), 2);
         expectFinite (bad.name, 0);
-        if (std::isinf (bad.value))
+        if (! std::isnan (bad.value))
         {
             for (auto* bar : fader->bars)
                 EXPECT_EQ (bar->clipLevel, 1.0f) << bad.name << " is an over";
         }
 
+        int settled = -1;
         for (int t = 1; t <= 200; ++t)
         {
             measure (2, 0.25f);
             tick();
             expectFinite (bad.name, t);
+            settled = atTheSignal() ? (settled < 0 ? t : settled) : -1;
         }
-        // A steady level holds the bar between itself and one tick's fall below it.
-        for (auto* bar : fader->bars)
+        EXPECT_TRUE (atTheSignal()) << fader->bars[0]->barLevel.load() << ", " << fader->bars[1]->barLevel.load();
+        settledAfter.emplace_back (bad.value, settled);
+
+        if (std::isfinite (bad.value))
         {
-            EXPECT_LE (bar->barLevel, signalValue) << bad.name;
-            EXPECT_GE (bar->barLevel, signalValue * 0.97f) << bad.name;
+            const auto reference = ticksOf (sorvane_test::infinityOfItsSign (bad.value));
+            ASSERT_GT (reference, 0);
+            EXPECT_TRUE (settled > 0 && settled <= reference)
+                << "back at the signal after " << settled << " ticks, an infinity after " << reference;
         }
     }
 }

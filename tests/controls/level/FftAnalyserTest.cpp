@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -75,7 +76,9 @@ TEST (FftAnalyser, AveragerKeepsTheMeanOfTheLastInputs)
 {
     Analyser::Averager avg;
     avg.prepare (3, 1);   // mean of the last two values
-    const std::pair<float, float> steps[] = { { 1.0f, 0.5f }, { 3.0f, 2.0f }, { 5.0f, 4.0f }, { 0.0f, 2.5f } };
+    // A huge value leaves the mean whole once it drops out: nothing of the values beside it is lost.
+    const std::pair<float, float> steps[] = { { 1.0f, 0.5f }, { 3.0f, 2.0f }, { 5.0f, 4.0f }, { 0.0f, 2.5f },
+                                              { 1.0e30f, 5.0e29f }, { 0.25f, 5.0e29f }, { 0.75f, 0.5f }, { 0.25f, 0.5f } };
     for (auto [in, mean] : steps)
     {
         avg.push (in);
@@ -234,57 +237,97 @@ INSTANTIATE_TEST_SUITE_P (Channels, FftAnalyserSine, ::testing::Values (
     SineCase { "mono", 1, 0.5f },
     SineCase { "stereo sums the channels", 2, 1.0f }));
 
-// A sample that is not a finite number reads as an over at most and leaves the level and the
-// spectrum with its block or frame: they end where those of an analyser that never saw it end.
-TEST (FftAnalyser, NonFiniteSamplesLeaveTheLevelAndTheSpectrum)
+// A sample that is not a finite number, or one far above full scale, reads as an over at most
+// and leaves the level and the spectrum with its block or frame: they end where those of an
+// analyser that never saw it end, and a huge sample has left them no later than an infinity
+// of the same sign.
+TEST (FftAnalyser, OutOfRangeSamplesLeaveTheLevelAndTheSpectrum)
 {
+    // 64k samples of a sine on bin 100: 64 level blocks, 31 spectrum frames.
+    constexpr int numBlocks = 128, hitBlock = 10;
+    std::vector<juce::AudioBuffer<float>> blocks;
+    BinSine sine { 4096, 100 };
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        blocks.emplace_back (2, 512);
+        sine.fill (blocks.back(), 2);
+    }
+
+    // The level and the averaged spectrum after a block.
+    struct Shown
+    {
+        float level;
+        std::vector<float> spectrum;
+    };
+    const auto shown = [] (Analyser& a)
+    {
+        const juce::ScopedLock sl (a.lock);
+        const auto* average = a.spectrum.getAverage();
+        return Shown { a.level.load(), std::vector<float> (average, average + a.spectrum.getLength()) };
+    };
+
     struct Mode { const char* name; int flags; };
     for (const auto mode : { Mode { "peak level", 35 }, Mode { "rms level", 16 }, Mode { "spectrum", spectrumFlags } })
-        for (const auto& bad : sorvane_test::nonFiniteValues)
+    {
+        auto clean = makeStepped (48000.0, mode.flags);
+        ASSERT_EQ (clean->getFftSize(), 4096);
+        std::vector<Shown> cleanShown;
+        for (auto& b : blocks)
+        {
+            clean->pushBlock (b, 2);
+            clean->analysePendingFrames();
+            cleanShown.push_back (shown (*clean));
+        }
+
+        struct LastDifferences { float value; int level, spectrum; };   // the last blocks that differed
+        std::vector<LastDifferences> seen;
+
+        for (const auto& bad : sorvane_test::outOfRangeValues())
         {
             SCOPED_TRACE (std::string (mode.name) + ", " + bad.name);
             auto hit = makeStepped (48000.0, mode.flags);
-            auto clean = makeStepped (48000.0, mode.flags);
-            const auto bins = hit->getFftSize() / 2;
-            BinSine hitSine { hit->getFftSize(), 100 }, cleanSine { hit->getFftSize(), 100 };
-            juce::AudioBuffer<float> b (2, 512);
             int firstNonFiniteBlock = -1;
+            LastDifferences last { bad.value, -1, -1 };
 
-            // 64k samples: 64 level blocks, 31 spectrum frames.
-            for (int i = 0; i < 128; ++i)
+            for (int i = 0; i < numBlocks; ++i)
             {
-                cleanSine.fill (b, 2);
-                clean->pushBlock (b, 2);
-                clean->analysePendingFrames();
-
-                hitSine.fill (b, 2);
-                if (i == 10)
+                auto b = blocks[(size_t) i];
+                if (i == hitBlock)
                     b.setSample (1, 200, bad.value);
                 hit->pushBlock (b, 2);
                 hit->analysePendingFrames();
 
-                auto finite = std::isfinite (hit->level.load());
-                {
-                    const juce::ScopedLock sl (hit->lock);
-                    const auto* average = hit->spectrum.getAverage();
-                    for (int k = 0; k < hit->spectrum.getLength(); ++k)
-                        finite = finite && std::isfinite (average[k]);
-                }
+                const auto now = shown (*hit);
+                const auto& reference = cleanShown[(size_t) i];
+                const auto finite = std::isfinite (now.level)
+                                 && std::all_of (now.spectrum.begin(), now.spectrum.end(), [] (float v) { return std::isfinite (v); });
                 if (! finite && firstNonFiniteBlock < 0)
                     firstNonFiniteBlock = i;
+
+                if (! (std::abs (now.level - reference.level) <= 1.0e-3f))
+                    last.level = i;
+                // The bad frame's over may leave the average with a rounding residue far below the
+                // display's floor of -96 dB.
+                for (size_t k = 0; k < now.spectrum.size(); ++k)
+                    if (! (std::abs (now.spectrum[k] - reference.spectrum[k]) <= 1.0e-6f))
+                        last.spectrum = i;
             }
 
             EXPECT_EQ (firstNonFiniteBlock, -1);
-            EXPECT_NEAR (hit->level.load(), clean->level.load(), 1.0e-3f);
+            EXPECT_LT (last.level, numBlocks - 1) << "the level ends where the clean one does";
+            EXPECT_LT (last.spectrum, numBlocks - 1) << "the spectrum ends where the clean one does";
 
-            // The bad frame's over leaves the running sum of the average with a rounding residue
-            // far below the display's floor of -96 dB.
-            int firstDifferentBin = -1;
-            for (int k = 0; k <= bins && firstDifferentBin < 0 && (mode.flags & Analyser::spectrumBit) != 0; ++k)
-                if (! (std::abs (averagedBin (*hit, k) - averagedBin (*clean, k)) <= 1.0e-6f))
-                    firstDifferentBin = k;
-            EXPECT_EQ (firstDifferentBin, -1);
+            if (std::isfinite (bad.value))
+            {
+                const auto edge = sorvane_test::infinityOfItsSign (bad.value);
+                const auto reference = std::find_if (seen.begin(), seen.end(), [edge] (const auto& s) { return s.value == edge; });
+                ASSERT_NE (reference, seen.end());
+                EXPECT_LE (last.level, reference->level) << "the block of the last level difference; that of " << edge;
+                EXPECT_LE (last.spectrum, reference->spectrum) << "the block of the last spectrum difference; that of " << edge;
+            }
+            seen.push_back (last);
         }
+    }
 }
 
 TEST (FftAnalyser, PeakHoldKeepsTheHighestAverage)

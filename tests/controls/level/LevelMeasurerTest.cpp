@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P (Blocks, LevelMeasurerLevels, ::testing::Values (
     LevelCase { "full scale",           1.0f,  256, false,   0.0f },
     LevelCase { "negative half scale", -0.5f,  256, false,  -6.0206f },
     LevelCase { "above full scale",     2.0f,  256, false,   6.0206f },
+    LevelCase { "+20 dBFS",            10.0f,  256, false,  20.0f },
+    // The top of the measured range, +24 dB, holds everything louder.
+    LevelCase { "+40 dBFS",           100.0f,  256, false,  24.0f },
+    LevelCase { "+600 dBFS",         1.0e30f,  256, false,  24.0f },
     LevelCase { "all zero",             0.0f,  256, false, -96.0f },
     LevelCase { "marked clear",         1.0f,  256, true,  -96.0f },
     LevelCase { "no samples",           1.0f,    0, false, -96.0f }));

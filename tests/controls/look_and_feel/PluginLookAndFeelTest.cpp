@@ -456,3 +456,136 @@ TEST(LookAndFeelDrawing, TickedItemShowsADotUnlessItHasAnIcon)
     EXPECT_GT(iconPixel.getRed(), 200);
     EXPECT_LT(iconPixel.getGreen(), 50);
 }
+
+//==============================================================================
+namespace
+{
+// Makes `laf` the default look and feel, which the framework's message boxes are made and
+// drawn with, for as long as it lives.
+struct ScopedDefaultLookAndFeel
+{
+    explicit ScopedDefaultLookAndFeel(juce::LookAndFeel& laf) { juce::LookAndFeel::setDefaultLookAndFeel(&laf); }
+    ~ScopedDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+};
+
+// Bounding boxes of what an alert's body shows, found by colour on a picture of it without its
+// buttons: the warning icon's translucent red, and the near-white text.
+struct DrawnAlert
+{
+    juce::Rectangle<int> icon, text;
+};
+
+DrawnAlert drawAlertBody(juce::AlertWindow& alert)
+{
+    for (auto* child : alert.getChildren())
+        if (dynamic_cast<juce::Button*>(child) != nullptr)
+            child->setVisible(false);
+
+    juce::Image image(juce::Image::ARGB, alert.getWidth(), alert.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        alert.paintEntireComponent(g, true);
+    }
+
+    DrawnAlert drawn;
+    const auto add = [](juce::Rectangle<int>& box, int x, int y)
+    {
+        const juce::Rectangle<int> pixel(x, y, 1, 1);
+        box = box.isEmpty() ? pixel : box.getUnion(pixel);
+    };
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            if (c.getRed() > c.getGreen() + 40 && c.getRed() > c.getBlue() + 40)
+                add(drawn.icon, x, y);
+            else if (c.getGreen() > 100)
+                add(drawn.text, x, y);
+        }
+    return drawn;
+}
+
+int topOfButtons(juce::AlertWindow& alert)
+{
+    int top = alert.getHeight();
+    for (auto* child : alert.getChildren())
+        if (dynamic_cast<juce::Button*>(child) != nullptr)
+            top = juce::jmin(top, child->getY());
+    return top;
+}
+
+// The widest word of `text` in `font`: no wrapping can make the text narrower than that.
+float widestWord(const juce::String& text, const juce::Font& font)
+{
+    float widest = 0.0f;
+    for (const auto& word : juce::StringArray::fromTokens(text, " ", ""))
+        widest = juce::jmax(widest, font.getStringWidthFloat(word));
+    return widest;
+}
+} // namespace
+
+// The framework's message boxes ("Invalid preset name", "Write error!", the question before a
+// file is replaced) show the warning icon in a column of its own, the title and message right
+// of it, in a box wide and tall enough that no word is cut and nothing reaches the buttons.
+TEST(LookAndFeelAlertBox, IconStandsBesideTheTextAndTheTextFits)
+{
+    auto& laf = *PluginLookAndFeel::getInstance();
+    ScopedDefaultLookAndFeel defaultLookAndFeel(laf);
+    const auto titleFont = laf.getAlertWindowTitleFont();
+    const auto messageFont = laf.getAlertWindowMessageFont();
+
+    // A file name wider than the framework's own limit for a box (70% of the screen).
+    const int screenWidth = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth();
+    juce::String longName = "'";
+    while (messageFont.getStringWidthFloat(longName + ".ovsv_preset'") < 0.75f * (float) screenWidth)
+        longName << "Preset";
+    longName << ".ovsv_preset'";
+    juce::String longMessage;
+    for (int i = 0; i < 12; ++i)
+        longMessage << "Replacing it will overwrite its current contents. ";
+
+    struct Case
+    {
+        const char* label;
+        juce::String title, message;
+        int buttons;
+    };
+    const Case cases[] {
+        { "invalid name", "Invalid preset name", "Please type a name for the preset. Nothing was saved.", 1 },
+        { "write error, long file name", "Write error!", "Unable to write file " + longName, 1 },
+        { "replace question", "'Warm.ovsv_preset' already exists. Do you want to replace it?",
+          "A file or folder with the same name already exists. Replacing it will overwrite its current contents.", 2 },
+        { "long message", "Write error!", longMessage, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<juce::AlertWindow> alert(laf.createAlertWindow(
+            c.title, c.message, "Ok", "Cancel", {}, juce::MessageBoxIconType::WarningIcon, c.buttons, nullptr));
+        ASSERT_NE(alert, nullptr) << c.label;
+        ASSERT_EQ(alert->getNumButtons(), c.buttons) << c.label;
+        const auto layout = laf.getAlertBoxLayout(*alert);
+        const int buttonsTop = topOfButtons(*alert);
+        const auto drawn = drawAlertBody(*alert);
+        ASSERT_FALSE(drawn.icon.isEmpty()) << c.label;
+        ASSERT_FALSE(drawn.text.isEmpty()) << c.label;
+
+        // The icon is left of every bit of text, and above the buttons.
+        EXPECT_LE(drawn.icon.getRight(), drawn.text.getX()) << c.label;
+        EXPECT_FALSE(drawn.icon.intersects(drawn.text)) << c.label;
+        EXPECT_LE(drawn.icon.getBottom(), buttonsTop) << c.label;
+
+        // The text is whole: as wide as its widest word at least, inside the body and above the
+        // buttons.
+        const float widest = juce::jmax(widestWord(c.title, titleFont), widestWord(c.message, messageFont));
+        EXPECT_GE((float) drawn.text.getWidth(), widest - 2.0f) << c.label;
+        EXPECT_LT(drawn.text.getRight(), alert->getWidth() - 2) << c.label;
+        EXPECT_LE(drawn.text.getBottom(), buttonsTop) << c.label;
+        EXPECT_GE((float) drawn.text.getHeight(), titleFont.getAscent() + messageFont.getHeight()) << c.label;
+
+        // The layout the look and feel reports is the one it draws.
+        EXPECT_TRUE(layout.icon.contains(drawn.icon)) << c.label << ": " << layout.icon.toString() << " / " << drawn.icon.toString();
+        EXPECT_TRUE(layout.text.expanded(2).contains(drawn.text)) << c.label << ": " << layout.text.toString() << " / " << drawn.text.toString();
+        EXPECT_FALSE(layout.icon.intersects(layout.text)) << c.label;
+    }
+}

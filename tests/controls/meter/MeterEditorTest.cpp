@@ -8,9 +8,12 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/NonFiniteValues.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 using mtr::MeterEditor;
 using meter_test::FakeMeterSource;
@@ -31,10 +34,12 @@ protected:
     }
 
     // Feeds a pair of sources (see below) the same signal, the one of them hit once at the start
-    // by a value that is not a finite number, with an editor on each; the hit one's bars stay
-    // finite throughout and end where the other's are. The verdict names every fault it met.
+    // by a value that is not a finite number or lies far outside the range, with an editor on
+    // each; the hit one's bars and read-out stay finite throughout and end where the other's
+    // are. A huge value is shown as the edge of the range: nothing of it shows for longer than
+    // an infinity of its sign does. The verdict names every fault it met.
     template <typename Pair>
-    ::testing::AssertionResult nonFiniteValuesFallBack()
+    ::testing::AssertionResult outOfRangeValuesFallBack()
     {
         using Values = MeterEditor::LevelBar::Values;
         static constexpr std::pair<const char*, float Values::*> fields[] {
@@ -43,15 +48,23 @@ protected:
             { "peak", &Values::peak },
             { "peak hold", &Values::peakHold },
         };
+        // The last step at which each field of a bar, and then the read-out, differed between the two.
+        using LastDifferences = std::array<int, std::size (fields) + 1>;
+        const auto shownName = [] (size_t k) { return k < std::size (fields) ? fields[k].first : "read-out"; };
+        const auto differ = [] (float a, float b) { return ! (std::abs (a - b) <= 1.0e-3f); };
 
         std::ostringstream faults;
-        for (const auto& bad : sorvane_test::nonFiniteValues)
+        std::vector<std::pair<float, LastDifferences>> seen;
+
+        for (const auto& bad : sorvane_test::outOfRangeValues())
         {
             Pair pair;
             auto hitEditor = makeEditor (pair.hit);
             auto cleanEditor = makeEditor (pair.clean);
             int firstNonFiniteStep = -1;
             bool hitShowed = false;   // the bad value reached the hit meter's bars at all
+            LastDifferences lastDifferent;
+            lastDifferent.fill (-1);
 
             for (int i = 0; i < Pair::steps; ++i)
             {
@@ -62,8 +75,17 @@ protected:
                 cleanEditor->update();
 
                 for (int c = 0; c < juce::jmin (hitEditor->bars.size(), cleanEditor->bars.size()); ++c)
-                    if (std::abs (hitEditor->bars[c]->getValues().peak - cleanEditor->bars[c]->getValues().peak) > 1.0e-3f)
+                {
+                    const auto hit = hitEditor->bars[c]->getValues();
+                    const auto clean = cleanEditor->bars[c]->getValues();
+                    if (std::abs (hit.peak - clean.peak) > 1.0e-3f)
                         hitShowed = true;
+                    for (size_t k = 0; k < std::size (fields); ++k)
+                        if (differ (hit.*fields[k].second, clean.*fields[k].second))
+                            lastDifferent[k] = i;
+                }
+                if (differ (hitEditor->overallValue, cleanEditor->overallValue))
+                    lastDifferent.back() = i;
 
                 for (auto* bar : hitEditor->bars)
                 {
@@ -72,10 +94,12 @@ protected:
                         if (! std::isfinite (v.*field.second) && firstNonFiniteStep < 0)
                             firstNonFiniteStep = i;
                 }
+                if (! std::isfinite (hitEditor->overallValue) && firstNonFiniteStep < 0)
+                    firstNonFiniteStep = i;
             }
 
             if (firstNonFiniteStep >= 0)
-                faults << "\n" << bad.name << ": a bar held a value that is not a finite number from step " << firstNonFiniteStep;
+                faults << "\n" << bad.name << ": a bar or the read-out held a value that is not a finite number from step " << firstNonFiniteStep;
             // A level meter's block search may pass a NaN sample over and show the block's other
             // samples; every other bad value must show before it falls back.
             if (! hitShowed && ! (Pair::mayPassNaNOver && std::isnan (bad.value)))
@@ -91,10 +115,26 @@ protected:
                 const auto hit = hitEditor->bars[c]->getValues();
                 const auto clean = cleanEditor->bars[c]->getValues();
                 for (const auto& field : fields)
-                    if (! (std::abs (hit.*field.second - clean.*field.second) <= 1.0e-3f))
+                    if (differ (hit.*field.second, clean.*field.second))
                         faults << "\n" << bad.name << ": channel " << c << "'s " << field.first << " ends at "
                                << hit.*field.second << ", not at " << clean.*field.second;
             }
+            if (differ (hitEditor->overallValue, cleanEditor->overallValue))
+                faults << "\n" << bad.name << ": the read-out ends at " << hitEditor->overallValue << ", not at " << cleanEditor->overallValue;
+
+            if (std::isfinite (bad.value))
+            {
+                const auto edge = sorvane_test::infinityOfItsSign (bad.value);
+                const auto reference = std::find_if (seen.begin(), seen.end(), [edge] (const auto& s) { return s.first == edge; });
+                if (reference == seen.end())
+                    return ::testing::AssertionFailure() << "no run of " << edge << " to compare " << bad.name << " with";
+
+                for (size_t k = 0; k < lastDifferent.size(); ++k)
+                    if (lastDifferent[k] > reference->second[k])
+                        faults << "\n" << bad.name << ": the " << shownName (k) << " differs until step " << lastDifferent[k]
+                               << ", that of " << edge << " until step " << reference->second[k];
+            }
+            seen.emplace_back (bad.value, lastDifferent);
         }
 
         if (faults.str().empty())
@@ -394,10 +434,10 @@ TEST_F (MeterEditorTest, PaintsTheBackgroundAndTheBarFrames)
     EXPECT_EQ (snapshot.getPixelAt (10, 20).getAlpha(), 0) << "the inside is the GPU's";
 }
 
-TEST_F (MeterEditorTest, NonFiniteValuesNeverStayInTheBars)
+TEST_F (MeterEditorTest, OutOfRangeValuesNeverStayInTheBars)
 {
-    EXPECT_TRUE (nonFiniteValuesFallBack<LevelMeterPair>()) << "level meter";
-    EXPECT_TRUE (nonFiniteValuesFallBack<GainReductionPair>()) << "gain-reduction meter";
+    EXPECT_TRUE (outOfRangeValuesFallBack<LevelMeterPair>()) << "level meter";
+    EXPECT_TRUE (outOfRangeValuesFallBack<GainReductionPair>()) << "gain-reduction meter";
 }
 
 TEST_F (MeterEditorTest, PollRestsOnUnchangedValuesAndEveryNewValueWakesIt)

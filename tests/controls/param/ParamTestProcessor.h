@@ -49,7 +49,8 @@ public:
     juce::String getManualUrl() const override { return {}; }
     int getLogoResourceId() const override { return 1; }
     juce::String getPresetFileExtension() const override { return ".param_test"; }
-    void installFactoryPresets (const juce::File&) override {}
+    bool installFactoryPresets (const juce::File&, cmn::FactoryPresetWrite) override { return true; }
+    bool hasDamagedFactoryPresets (const juce::File&) override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
 private:

@@ -51,11 +51,12 @@ public:
     int getLogoResourceId() const override { return 1; }
     juce::String getPresetFileExtension() const override { return ".ovsv_preset"; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    void installFactoryPresets(const juce::File& folder) override
+    bool installFactoryPresets(const juce::File& folder, cmn::FactoryPresetWrite) override
     {
         ++factoryInstalls;
-        folder.getChildFile("Factory").createDirectory();
+        return folder.getChildFile("Factory").createDirectory().wasOk();
     }
+    bool hasDamagedFactoryPresets(const juce::File&) override { return false; }
 
     void startAnalysers(bool keepExisting) override
     {

@@ -2,10 +2,15 @@
 
 #include "controls/look_and_feel/PluginLookAndFeel.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
+#include "plugin_core/dialog/FullClientDialog.h"
+#include "plugin_core/presets/AskUserAboutPresetName.h"
 #include "plugin_core/presets/PresetFiles.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "tests/standalone/e2e/X11Desktop.h"
 #include "tests/support/Screenshots.h"
+
+// Xlib's name for its key event hides juce::KeyPress; this file reads no X events.
+#undef KeyPress
 
 namespace frametest
 {
@@ -135,6 +140,82 @@ TEST_F(FrameScreenshot, PresetComboWithLongAndMultiLineNames)
         }
     }
     keep(rows, "preset-combo-long-name-menu.png");
+}
+
+// "Save preset as" answered with Return on an empty name: the "Invalid preset name" message
+// box opens over the editor, its warning icon beside the title and the message.
+TEST_F(FrameScreenshot, InvalidPresetNameMessageOverTheEditor)
+{
+    ASSERT_TRUE(desktop.isOpen());
+    cmn::PresetFileDialogs::showWarning = [this](const juce::String& title, const juce::String& message)
+    {
+        juce::NativeMessageBox::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, editor.get());
+    };
+    auto& e = makeEditor(true, [](cmn::PluginEditor& owner) {
+        auto* panel = new TestControlPanel(owner);
+        panel->createControls();
+        return panel;
+    });
+    e.setTopLeftPosition(0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000));
+
+    e.getToolbar()->getSaveAsButton().triggerClick();
+    cmn::PluginPresetManager::AskUserAboutPresetName* question = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto* child : e.getChildren())
+            if (auto* dialog = dynamic_cast<cmn::FullClientDialog*>(child))
+                question = dynamic_cast<cmn::PluginPresetManager::AskUserAboutPresetName*>(dialog->getContent());
+        return question != nullptr && question->nameEditor.hasKeyboardFocus(false);
+    }));
+    auto& peer = *e.getPeer();
+    peer.handleKeyPress(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+    peer.handleKeyPress(juce::KeyPress(juce::KeyPress::deleteKey));
+    ASSERT_TRUE(question->nameEditor.isEmpty());
+    peer.handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* a = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
+                alert = a->isShowing() ? a : nullptr;
+        return alert != nullptr;
+    }, 10000)) << "no message box";
+    EXPECT_EQ(alert->getName(), "Invalid preset name");
+
+    // The box with some of the editor around it, once the box's body shows its colour.
+    const auto box = alert->getScreenBounds();
+    const auto area = box.expanded(60).getIntersection(e.getScreenBounds());
+    const auto inBox = [&](juce::Point<int> p) { return p - area.getPosition(); };
+    const auto bodyColour = cmn::PluginLookAndFeel::getInstance()->windowColour;
+    juce::Image picture;
+    ASSERT_TRUE(pumpUntil([&] {
+        picture = desktop.captureScreen(area);
+        return picture.isValid() && picture.getPixelAt(inBox(box.getBottomLeft()).x + 8, inBox(box.getBottomLeft()).y - 8) == bodyColour;
+    }, 10000));
+    drainMessages(300);
+    picture = desktop.captureScreen(area);
+    keep(picture, "message-box.png");
+
+    // Above the buttons, the icon's red and the text's white have separate places, the icon at
+    // the left.
+    int buttonsTop = box.getBottom();
+    for (auto* child : alert->getChildren())
+        if (dynamic_cast<juce::Button*>(child) != nullptr)
+            buttonsTop = juce::jmin(buttonsTop, box.getY() + child->getY());
+    juce::Rectangle<int> icon, text;
+    const auto add = [](juce::Rectangle<int>& r, int x, int y) { r = r.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : r.getUnion({ x, y, 1, 1 }); };
+    for (int y = inBox(box.getPosition()).y + 2; y < inBox({ 0, buttonsTop }).y; ++y)
+        for (int x = inBox(box.getPosition()).x + 2; x < inBox(box.getTopRight()).x - 2; ++x)
+        {
+            const auto c = picture.getPixelAt(x, y);
+            if (c.getRed() > c.getGreen() + 40 && c.getRed() > c.getBlue() + 40)
+                add(icon, x, y);
+            else if (c.getGreen() > 100)
+                add(text, x, y);
+        }
+    ASSERT_FALSE(icon.isEmpty());
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LE(icon.getRight(), text.getX()) << icon.toString() << " / " << text.toString();
 }
 
 } // namespace

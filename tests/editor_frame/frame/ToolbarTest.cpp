@@ -2,10 +2,14 @@
 
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "plugin_core/presets/AskUserAboutDelete.h"
+#include "plugin_core/presets/AskUserAboutPresetName.h"
+#include "plugin_core/presets/AskUserAboutSaveChanges.h"
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "tests/editor_frame/images/IconPixels.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace frametest
 {
@@ -34,6 +38,17 @@ protected:
         return uid;
     }
 
+    // Writes a preset below the preset folder that holds the processor's present values.
+    void writeLikeTheProcessor(const juce::String& relativePath, const juce::String& name, bool isUser)
+    {
+        auto e = cmn::PluginPresetManager::makePresetXml(*processor, juce::Uuid().toString(), name);
+        if (isUser)
+            e->setAttribute(cmn::keys::isUser, "1");
+        auto file = cmn::getPresetFolder().getChildFile(relativePath);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE(e->writeTo(file));
+    }
+
     cmn::PluginToolbar& toolbar() { return *editor->getToolbar(); }
 
     void selectUid(const juce::String& uid)
@@ -56,6 +71,104 @@ protected:
     {
         cmn::PresetInfo info;
         return editor->getPresetManager()->findPresetByUid(uid, info) ? info.itemId : 0;
+    }
+
+    // The current preset as the preset manager finds it.
+    cmn::PresetInfo currentPreset()
+    {
+        cmn::PresetInfo info;
+        editor->getPresetManager()->findPresetByUid(processor->currentPresetUid, info);
+        return info;
+    }
+
+    // Makes the preset named `name` current through the preset manager and waits until it is.
+    void choosePreset(const juce::String& name)
+    {
+        auto& combo = toolbar().getPresetCombo();
+        int id = 0;
+        for (int i = 0; i < combo.getNumItems(); ++i)
+            if (combo.getItemText(i) == name)
+                id = combo.getItemId(i);
+        ASSERT_GT(id, 0) << name;
+        editor->getPresetManager()->selectPreset(id);
+        ASSERT_TRUE(pumpUntil([&] { return currentPreset().itemId == id; })) << name;
+        drainMessages();
+    }
+
+    // One change of the current preset or of the preset list, and what the preset buttons
+    // show afterwards.
+    struct PresetChange
+    {
+        const char* path;
+        juce::StringArray users;  // the user presets beside the factory preset "Factory One"
+        const char* startAt;      // the preset current before the change
+        std::function<void()> change;
+        const char* currentAfter;
+        bool previous, next, del;
+        bool stepBack;            // no question is open afterwards: Previous is clicked once
+    };
+
+    const juce::StringArray userPresets { "Alpha", "echo", "preset1", "preset2", "zeta" };
+
+    // Each change with a new processor, preset folder and editor.
+    void checkPresetButtonsAfter(const std::vector<PresetChange>& changes)
+    {
+        for (const auto& c : changes)
+        {
+            SCOPED_TRACE(c.path);
+            editor.reset();
+            processor = std::make_unique<FrameProcessor>();
+            cmn::getPresetFolder().deleteRecursively();
+            writeLikeTheProcessor("Mix/Factory One.ovsv_preset", "Factory One", false);
+            for (const auto& name : c.users)
+                writeLikeTheProcessor("User/" + name + ".ovsv_preset", name, true);
+            makeEditor(true);
+            ASSERT_NO_FATAL_FAILURE(choosePreset(c.startAt));
+
+            ASSERT_NO_FATAL_FAILURE(c.change());
+            drainMessages();
+
+            auto& t = toolbar();
+            const auto current = currentPreset();
+            EXPECT_EQ(current.name, c.currentAfter);
+            EXPECT_EQ(t.getPreviousButton().isEnabled(), c.previous);
+            EXPECT_EQ(t.getNextButton().isEnabled(), c.next);
+            EXPECT_EQ(t.getDeleteButton().isEnabled(), c.del);
+
+            if (c.stepBack)
+            {
+                t.getPreviousButton().triggerClick();
+                EXPECT_TRUE(pumpUntil([&] { return currentPreset().itemId == current.itemId - 1; }))
+                    << "Previous did not step back from " << current.name;
+            }
+        }
+    }
+
+    // "Save as" on the toolbar, the name typed into its question and "Ok".
+    void saveAs(const juce::String& name)
+    {
+        const auto before = processor->currentPresetUid;
+        toolbar().getSaveAsButton().triggerClick();
+        auto* question = waitForQuestion<cmn::PluginPresetManager::AskUserAboutPresetName>();
+        ASSERT_NE(question, nullptr);
+        question->nameEditor.setText(name);
+        question->okButton.triggerClick();
+        ASSERT_TRUE(pumpUntil([&] { return processor->currentPresetUid != before; }));
+    }
+
+    // The question of type T shown over the editor, once it shows.
+    template <typename T>
+    T* waitForQuestion()
+    {
+        T* question = nullptr;
+        pumpUntil([&] {
+            for (auto* child : editor->getChildren())
+                if (auto* dialog = dynamic_cast<cmn::FullClientDialog*>(child))
+                    if ((question = dynamic_cast<T*>(dialog->getContent())) != nullptr)
+                        return true;
+            return false;
+        });
+        return question;
     }
 };
 
@@ -329,6 +442,88 @@ TEST_F(Toolbar, PreviousAndNextStepThroughThePresetListAsTheComboShowsIt)
     std::reverse(shown.begin(), shown.end());
     EXPECT_EQ(backward, shown);
     EXPECT_FALSE(t.getPreviousButton().isEnabled());
+}
+
+// The preset buttons follow the current preset and the list whenever either changes: after
+// "Save as", a save, a delete, an import and a rescan, each done as the user does it. Every
+// preset holds the processor's starting values, so that loading one changes no parameter and
+// the undo history, which refreshes the toolbar as well, stays still.
+TEST_F(Toolbar, PresetButtonsFollowTheCurrentPresetAfterSaveAsAndSave)
+{
+    const auto edit = [this] { makeUndoableEdit("ratio", 0.875f); };
+    checkPresetButtonsAfter({
+        { "save as from the default state", userPresets, "default", [&] { saveAs("Ab"); }, "Ab", true, true, true, true },
+        { "save as from the last preset", userPresets, "zeta", [&] { saveAs("Ab"); }, "Ab", true, true, true, true },
+        { "save", userPresets, "zeta", [&] {
+              edit();
+              ASSERT_TRUE(toolbar().getSaveButton().isEnabled());
+              toolbar().getSaveButton().triggerClick();
+              ASSERT_TRUE(pumpUntil([&] { return ! currentPreset().modified; }));
+          }, "zeta", true, false, true, true },
+    });
+}
+
+TEST_F(Toolbar, PresetButtonsFollowTheListAfterDeleteImportAndRescan)
+{
+    const auto edit = [this] { makeUndoableEdit("ratio", 0.875f); };
+    checkPresetButtonsAfter({
+        { "delete", { "zeta" }, "zeta", [&] {
+              toolbar().getDeleteButton().triggerClick();
+              auto* question = waitForQuestion<cmn::PluginPresetManager::AskUserAboutDelete>();
+              ASSERT_NE(question, nullptr);
+              question->okButton.triggerClick();
+              ASSERT_TRUE(pumpUntil([&] { return currentPreset().name == "Factory One"; }));
+          }, "Factory One", true, false, false, true },
+        { "import while the current preset has changes", userPresets, "zeta", [&] {
+              edit();
+              const auto dropped = home.getChildFile("in/zzz.ovsv_preset");
+              dropped.getParentDirectory().createDirectory();
+              ASSERT_TRUE(cmn::PluginPresetManager::makePresetXml(*processor, "{dropped}", "zzz")->writeTo(dropped));
+              editor->filesDropped({ dropped.getFullPathName() }, 10, 10);
+              ASSERT_NE(waitForQuestion<cmn::PluginPresetManager::AskUserAboutSaveChanges>(), nullptr);
+          }, "zeta", true, true, true, false },
+        { "rescan", userPresets, "zeta", [&] {
+              writeLikeTheProcessor("User/zzz.ovsv_preset", "zzz", true);
+              editor->getPresetManager()->rescanPresets();
+          }, "zeta", true, true, true, true },
+    });
+}
+
+// A factory preset file copied into "User" keeps its source's uid, and is still the user's own
+// preset: chosen, the toolbar saves over it and deletes it, and the source stays as it was.
+TEST_F(Toolbar, ACopiedFactoryPresetIsSavedOverAndDeletedAsTheUsersOwn)
+{
+    const auto sourceUid = writePreset("Mix/Deep.ovsv_preset", "Deep", false);
+    const auto source = cmn::getPresetFolder().getChildFile("Mix/Deep.ovsv_preset");
+    const auto copy = cmn::getPresetFolder().getChildFile("User/Deep.ovsv_preset");
+    ASSERT_TRUE(copy.getParentDirectory().createDirectory().wasOk() && source.copyFileTo(copy));
+    const auto sourceText = source.loadFileAsString();
+    makeEditor(true);
+    auto& t = toolbar();
+
+    cmn::PresetInfo copyInfo;
+    ASSERT_TRUE(editor->getPresetManager()->findPresetByFile(copy.getFullPathName(), copyInfo));
+    editor->getPresetManager()->selectPreset(copyInfo.itemId);
+    ASSERT_TRUE(pumpUntil([&] { return currentPreset().file == copy; }));
+    drainMessages();
+    EXPECT_TRUE(t.getDeleteButton().isEnabled());
+
+    makeUndoableEdit("ratio", 0.875f);
+    ASSERT_TRUE(t.getSaveButton().isEnabled());
+    t.getSaveButton().triggerClick();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto saved = cmn::readPresetFile(copy);
+        return saved != nullptr && saved->getDoubleAttribute("ratio") == 0.875;
+    }));
+    EXPECT_EQ(source.loadFileAsString(), sourceText);
+
+    t.getDeleteButton().triggerClick();
+    auto* question = waitForQuestion<cmn::PluginPresetManager::AskUserAboutDelete>();
+    ASSERT_NE(question, nullptr);
+    question->okButton.triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return ! copy.exists(); }));
+    EXPECT_EQ(source.loadFileAsString(), sourceText);
+    EXPECT_EQ(itemIdOf(sourceUid), 2);
 }
 
 TEST_F(Toolbar, DeleteAsksOverTheEditor)

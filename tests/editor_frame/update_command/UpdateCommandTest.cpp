@@ -1,10 +1,12 @@
 #include "editor_frame/editor/UpdateCommand.h"
 #include "tests/standalone/update/LoopbackHttpServer.h"
+#include "tests/support/HangingNameLookup.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace
 {
@@ -17,7 +19,15 @@ juce::String unreachableAddress()
     return gone.address("/");
 }
 
-TEST(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
+class UpdateCommandProbe : public ::testing::Test
+{
+protected:
+    // A probe left behind ends before the test does: ending the program under it would pull
+    // the network library's state from under it.
+    void TearDown() override { EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000)); }
+};
+
+TEST_F(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
 {
     LoopbackHttpServer server;
     server.respond(404, "any answer will do");
@@ -49,7 +59,7 @@ TEST(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
     }
 }
 
-TEST(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
+TEST_F(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
 {
     LoopbackHttpServer server;
     server.stall();
@@ -75,6 +85,34 @@ TEST(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
     sorvane_test::flushMessages();
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// With a name server that never answers, a lookup takes many seconds, and a request still
+// looking up its host cannot be let go of before the lookup ends. The command still goes
+// within its stop bound, leaving the probe behind, and the probe reports nothing.
+TEST_F(UpdateCommandProbe, GoesWithinItsStopBoundWhileTheSitesNameLookupHangs)
+{
+    sorvane_test::HangingNameLookup lookup("probe.hanging.invalid", 8000);
+
+    auto command = std::make_unique<UpdateCommand>();
+    command->setProbeSites({ "http://probe.hanging.invalid/" });
+    bool checkStarted = false;
+    command->startCheck = [&checkStarted] { checkStarted = true; };
+    juce::StringArray messages;
+    command->showMessage = [&messages](const juce::String& text) { messages.add(text); };
+
+    command->run();
+    ASSERT_TRUE(lookup.waitForLookup(30000)) << "the probe looked up no host name";
+
+    const auto start = std::chrono::steady_clock::now();
+    command.reset();
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+
+    EXPECT_LT(tookMs.count(), UpdateCommand::probeStopTimeoutMs + 1000);
+    EXPECT_EQ(lookup.waiting(), 1) << "the lookup did not hang all the while";
+    sorvane_test::flushMessages();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(checkStarted);
 }
 
 } // namespace

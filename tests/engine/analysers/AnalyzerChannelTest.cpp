@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <JuceHeader.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "engine/analysers/AnalyzerChannel.h"
 #include "engine/analysers/DisplayFrequencyGrid.h"
 #include "tests/support/NonFiniteValues.h"
@@ -211,31 +215,49 @@ TEST (AnalyzerChannel, DecayFallsSmoothlyAndFreezeHoldsTheMaximum)
     }
 }
 
-// A sample that is not a finite number reads as an over at most and decays out of the
-// spectrum: the curve ends where that of a channel that never saw it ends.
-TEST (AnalyzerChannel, NonFiniteSamplesDecayOutOfTheSpectrum)
+// A sample that is not a finite number, or one far above full scale, reads as an over at most
+// and decays out of the spectrum: the curve ends where that of a channel that never saw it
+// ends, and a huge sample's over has left it no later than an infinity's. A sample's sign
+// makes no difference to its spectrum: the huge values are taken as positive samples.
+TEST (AnalyzerChannel, OutOfRangeSamplesDecayOutOfTheSpectrum)
 {
+    // One frame per block of 1024 samples: about 6.8 s, long enough for the fall from an over
+    // to the floor of a silent bin.
+    constexpr int numBlocks = 320, hitFrame = 5;
+    std::vector<juce::AudioBuffer<float>> blocks;
+    long long pos = 0;
+    for (int i = 0; i < numBlocks; ++i)
+        blocks.push_back (block (2, 1024, pos, [] (long long t, int) { return 0.5f * (float) std::sin (0.3 * (double) t); }));
+
     for (const bool pf : { true, false })
-        for (const auto& bad : sorvane_test::nonFiniteValues)
+    {
+        // The curves of a channel that never sees a bad value, frame by frame.
+        std::vector<std::vector<float>> cleanCurves;
+        Channel clean (pf);
+        clean.prepareAnalyzerChannel (specAt (48000.0));
+        for (auto& b : blocks)
         {
+            clean.pushAnalyzerChannel (b, 2);
+            analyseAll (clean);
+            cleanCurves.push_back (clean.displayCurve);
+        }
+
+        int infinityLastDifferentFrame = -1;
+
+        for (const auto& bad : sorvane_test::outOfRangeValues())
+        {
+            if (std::isfinite (bad.value) && bad.value < 0.0f)
+                continue;
+
             SCOPED_TRACE (std::string (pf ? "PfFFT, " : "JUCE FFT, ") + bad.name);
-            Channel hit (pf), clean (pf);
+            Channel hit (pf);
             hit.prepareAnalyzerChannel (specAt (48000.0));
-            clean.prepareAnalyzerChannel (specAt (48000.0));
-            long long hitPos = 0, cleanPos = 0;
-            const auto sine = [] (long long t, int) { return 0.5f * (float) std::sin (0.3 * (double) t); };
-            int firstNonFiniteFrame = -1;
+            int firstNonFiniteFrame = -1, lastDifferentFrame = -1;
 
-            // One frame per block of 1024 samples: about 6.8 s, long enough for the fall from
-            // an over to the floor of a silent bin.
-            for (int i = 0; i < 320; ++i)
+            for (int i = 0; i < numBlocks; ++i)
             {
-                auto cleanBlock = block (2, 1024, cleanPos, sine);
-                clean.pushAnalyzerChannel (cleanBlock, 2);
-                analyseAll (clean);
-
-                auto hitBlock = block (2, 1024, hitPos, sine);
-                if (i == 5)
+                auto hitBlock = blocks[(size_t) i];
+                if (i == hitFrame)
                     hitBlock.setSample (0, 512, bad.value);
                 hit.pushAnalyzerChannel (hitBlock, 2);
                 analyseAll (hit);
@@ -244,15 +266,23 @@ TEST (AnalyzerChannel, NonFiniteSamplesDecayOutOfTheSpectrum)
                                  && std::all_of (hit.spectrum.begin(), hit.spectrum.end(), [] (float v) { return std::isfinite (v); });
                 if (! finite && firstNonFiniteFrame < 0)
                     firstNonFiniteFrame = i;
+
+                for (size_t k = 0; k < hit.displayCurve.size(); ++k)
+                    if (! (std::abs (hit.displayCurve[k] - cleanCurves[(size_t) i][k]) <= 0.01f))
+                        lastDifferentFrame = i;
             }
 
             EXPECT_EQ (firstNonFiniteFrame, -1);
-            int firstDifferentPoint = -1;
-            for (size_t i = 0; i < hit.displayCurve.size() && firstDifferentPoint < 0; ++i)
-                if (! (std::abs (hit.displayCurve[i] - clean.displayCurve[i]) <= 0.01f))
-                    firstDifferentPoint = (int) i;
-            EXPECT_EQ (firstDifferentPoint, -1);
+            EXPECT_LT (lastDifferentFrame, numBlocks - 1) << "the curve ends where the clean one does";
+
+            if (std::isinf (bad.value) && bad.value > 0.0f)
+                infinityLastDifferentFrame = lastDifferentFrame;
+            if (std::isfinite (bad.value))
+            {
+                EXPECT_LE (lastDifferentFrame, infinityLastDifferentFrame) << "the frame of the last difference; that of +inf";
+            }
         }
+    }
 }
 
 TEST (AnalyzerChannel, ResetEmptiesTheRingAndTheCurves)

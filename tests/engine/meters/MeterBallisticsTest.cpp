@@ -62,6 +62,23 @@ TEST (MeterBallistics, PeakReleasesAndHoldFallsAfterSixSeconds)
     EXPECT_NEAR (b.peak[0], -6.0206f, 1.0e-3f);
 }
 
+// A peak or level far above the range enters the released peak and the RMS at the top of the
+// range, +24 dB, and falls back from there; the highest peak keeps what was measured.
+TEST (MeterBallistics, LevelsAboveTheRangeEnterAtItsTopAndTheHighestPeakKeepsThem)
+{
+    MeterBallistics b (1);
+    b.update (0, 0, 10.0f, 1.0e30f, 0.0f, 600.0f);
+    EXPECT_EQ (b.peak[0], 24.0f);
+    EXPECT_NEAR (b.rms[0], 24.0f, 1.0e-3f);
+    EXPECT_EQ (b.peakHold[0], 0.0f);
+    EXPECT_FLOAT_EQ (b.peakMax[0], 600.0f);
+
+    // From there the peak falls 17.33 dB per second.
+    run (b, 1.0f, 0.0f, floorDb);
+    EXPECT_NEAR (b.peak[0], 24.0f - 17.333f, 0.01f);
+    EXPECT_FLOAT_EQ (b.peakMax[0], 600.0f);
+}
+
 TEST (MeterBallistics, RmsApproachesTheLevelWithOnePercentLeftAfterTr)
 {
     MeterBallistics b (1);

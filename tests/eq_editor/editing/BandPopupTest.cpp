@@ -3,7 +3,6 @@
 #include "tests/eq_editor/editing/EditingTestSupport.h"
 
 #include <cmath>
-#include <optional>
 
 using namespace edittest;
 
@@ -157,24 +156,6 @@ TEST_F(Popup, EntriesAreFilteredClampedAndWrittenWhenTheFieldIsLeft)
     EXPECT_EQ(popup.getQField()->getText(), "Q:2.500");
 }
 
-TEST(BandPopupEntries, NumberInAFieldText)
-{
-    struct Case
-    {
-        const char* text;
-        std::optional<float> number;
-    };
-    const Case cases[] {
-        { "1500", 1500.0f },   { "1000.0Hz", 1000.0f }, { "-12.0dB", -12.0f }, { "+3.5dB", 3.5f },
-        { "Q:1.5", 1.5f },     { " 42 ", 42.0f },       { ".5", 0.5f },        { "7.", 7.0f },
-        { "", std::nullopt },  { "abc", std::nullopt }, { "nan", std::nullopt }, { "inf", std::nullopt },
-        { "1.5.5", std::nullopt }, { "-", std::nullopt }, { ".", std::nullopt }, { "1-2", std::nullopt },
-        { "--3", std::nullopt }, { "Q:", std::nullopt },  { "1 2", std::nullopt },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(peq::BandPopup::numberInEntry(c.text), c.number) << "'" << c.text << "'";
-}
-
 namespace
 {
 // Keys as the window delivers them: to the component that holds the keyboard focus.
@@ -275,6 +256,51 @@ TEST_F(Popup, AnEntryTypedWithoutReturnIsWrittenWhenThePopupCloses)
     }
 }
 
+// On a busy message thread the mouse is often ahead of the input handled so far: the user
+// typed into the field and moved away, and the hover test runs before those keys and that move
+// are handled. It goes by the input handled so far, so the pop-up stays for the typing, which
+// lands in the field; the move away, once handled, closes the pop-up and the entry is written.
+TEST_F(Popup, TypingWaitingBehindTheHoverTestLandsInTheFieldBeforeThePointerLeaves)
+{
+    placedPointer = false;
+    makeOverlay();
+    model.setBand(1, "freq", 1000.0f);
+    settle();
+    // The real mouse goes where the user's hand goes: over the handle, then into the field.
+    const auto onScreen = [&](juce::Point<float> p) { return window.localPointToGlobal(p); };
+    juce::Desktop::setMousePosition(onScreen(handleCentre(1)).roundToInt());
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] {
+        overlay->getHoverTimer().timerCallback();
+        return overlay->getPopup() != nullptr;
+    })) << "hovering the handle opened no pop-up";
+    auto* popup = overlay->getPopup();
+    auto& field = *popup->getFreqField();
+    const auto inField = window.getLocalPoint(&field, field.getLocalBounds().getCentre()).toFloat();
+    juce::Desktop::setMousePosition(onScreen(inField).roundToInt());
+    mouse.click(inField);
+    settle();
+    ASSERT_EQ(overlay->getPopup(), popup);
+    ASSERT_TRUE(field.hasKeyboardFocus(false));
+
+    // The user types and moves on; the hover test, and the work it posts, come first.
+    const auto away = awayFromEverything(*this);
+    juce::Desktop::setMousePosition(onScreen(away).roundToInt());
+    overlay->getHoverTimer().timerCallback();
+    overlay->handleUpdateNowIfNeeded();
+    EXPECT_EQ(overlay->getPopup(), popup) << "the pop-up closed under input not yet handled";
+    press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+    typeIntoWindow(window, "1500");
+    ASSERT_EQ(overlay->getPopup(), popup);
+    EXPECT_EQ(field.getText(), "1500") << "the typing went elsewhere";
+
+    // The move away is handled next: the pop-up closes and the entry is written.
+    mouse.move(away);
+    overlay->getHoverTimer().timerCallback();
+    settle();
+    EXPECT_EQ(overlay->getPopup(), nullptr);
+    EXPECT_NEAR(plain(1, "freq"), 1500.0f, 0.05f);
+}
+
 TEST_F(Popup, AParameterChangeLeavesAFieldBeingTypedInAlone)
 {
     model.setBand(1, "freq", 1000.0f);
@@ -301,6 +327,65 @@ TEST_F(Popup, AParameterChangeLeavesAFieldBeingTypedInAlone)
     model.setBand(1, "freq", 4000.0f);
     settle();
     EXPECT_EQ(field.getText(), "4000.0Hz") << "once written, the field follows the parameter again";
+}
+
+TEST_F(Popup, AnEntryIsReadAsTheNumberMeantOrLeavesTheValue)
+{
+    struct Case
+    {
+        const char* field;
+        const char* keys;     // typed over the whole text, then Return
+        float expected;       // plain value afterwards
+        bool written;
+    };
+    const Case cases[] {
+        { "freq", "2k", 2000.0f, true },
+        { "freq", "2 kHz", 2000.0f, true },
+        { "freq", "2KHZ", 2000.0f, true },
+        { "freq", "1e3", 1000.0f, true },
+        { "freq", "1,5k", 1500.0f, true },
+        { "freq", "1500", 1500.0f, true },
+        { "freq", "1e5", 20000.0f, true },    // clamped to the range
+        { "gain", "-4,5 dB", -4.5f, true },
+        { "gain", "10dB", 10.0f, true },
+        { "q", "1,5", 1.5f, true },
+        { "q", "Q:2", 2.0f, true },
+        // Not read whole as one number: the value stays and the field shows it again.
+        { "freq", "2k5", 500.0f, false },
+        { "freq", "1..5", 500.0f, false },
+        { "freq", "k", 500.0f, false },
+        { "gain", "--3", -6.0f, false },
+        { "gain", "3 dB dB", -6.0f, false },
+        { "q", "1,5,", 0.5f, false },
+    };
+    auto& popup = openPopup(*this, 1);
+    for (const auto& c : cases)
+    {
+        model.setBand(1, "freq", 500.0f);
+        model.setBand(1, "gain", -6.0f);
+        model.setBand(1, "q", 0.5f);
+        settle();
+        const juce::String name(c.field);
+        const juce::String label = name + " '" + c.keys + "'";
+        auto& field = *(name == "freq" ? popup.getFreqField() : name == "gain" ? popup.getGainField() : popup.getQField());
+        const auto shown = field.getText();
+        GestureCounter gestures(param(1, c.field));
+
+        field.grabKeyboardFocus();
+        ASSERT_TRUE(field.hasKeyboardFocus(false)) << label;
+        press(window, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+        typeIntoWindow(window, c.keys);
+        EXPECT_EQ(field.getText(), juce::String(c.keys)) << label << ": every key of the entry is taken";
+        press(window, juce::KeyPress(juce::KeyPress::returnKey));
+        settle();
+
+        EXPECT_NEAR(plain(1, c.field), c.expected, std::abs(c.expected) * 1e-4f + 1e-4f) << label;
+        EXPECT_EQ(gestures.begun, c.written ? 1 : 0) << label;
+        if (! c.written)
+        {
+            EXPECT_EQ(field.getText(), shown) << label;
+        }
+    }
 }
 
 TEST_F(Popup, ControlWithTheVerticalArrowsPassesAFieldByForTheEditorAround)

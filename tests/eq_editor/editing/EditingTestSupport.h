@@ -122,8 +122,10 @@ struct OverlayFixture : ::testing::Test
         overlay->setPadding((float) base, (float) base, 0.0f, 0.0f);
         window.addAndMakeVisible(*overlay);
         overlay->setBounds(window.getLocalBounds());
-        // The hover test reads a pointer the test places.
-        overlay->pointerState = [this] { return peq::OverlayPanel::PointerState { window.localPointToGlobal(pointer), buttonHeld }; };
+        // The hover test reads a pointer the test places, unless the test asks for the
+        // overlay's own.
+        if (placedPointer)
+            overlay->pointerState = [this] { return peq::OverlayPanel::PointerState { window.localPointToGlobal(pointer), buttonHeld }; };
         settle();
     }
 
@@ -167,5 +169,6 @@ struct OverlayFixture : ::testing::Test
 
     juce::Point<float> pointer { -100.0f, -100.0f };
     bool buttonHeld = false;
+    bool placedPointer = true;
 };
 } // namespace edittest

@@ -1,6 +1,7 @@
 #include "PresetTestSupport.h"
 
 #include "tests/support/FifoWatchdog.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/XmlStructureMutations.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -101,6 +102,54 @@ TEST_F(PresetFiles, FailedWriteIsReportedUnlessSilent)
     EXPECT_FALSE(cmn::PluginPresetManager::writePresetFile(*element, blocker.getChildFile("x.ovsv_preset"), false));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_EQ(warnings[0], "Write error!: Unable to write file 'x.ovsv_preset'");
+}
+
+// A disk that fills up part-way through a user's save, save as or import: the write fails,
+// the user is told where the path tells, and the preset folder is left exactly as it was: no
+// empty or cut-short preset, no half-written file beside it, the saved-over preset whole.
+TEST_F(PresetFiles, AWriteThatFailsPartWayLeavesThePresetFolderAsItWas)
+{
+    const auto warm = writePreset(userFolder().getChildFile("Warm.ovsv_preset"),
+                                  presetAttributes("Warm", "{warm}", "0.25", true));
+    const auto dropped = writePreset(home.getChildFile("in/Dropped.ovsv_preset"), presetAttributes("Dropped", "{dropped}"));
+    makeManager();
+
+    struct Case
+    {
+        const char* path;
+        std::function<bool()> write;
+        bool warns;
+    };
+    const Case cases[] = {
+        { "save", [&] { return manager->saveCurrentPreset(); }, true },
+        { "save as", [&] { return cmn::PluginPresetManager::savePresetAs(manager.get(), "Fresh", nullptr); }, true },
+        { "import", [&] {
+              manager->filesDropped({ dropped.getFullPathName() });
+              return userFolder().getChildFile("Dropped.ovsv_preset").exists();
+          }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(manager->loadPreset(idOfName("Warm")));
+        processor.param("threshold")->setValueNotifyingHost(0.75f);
+        drainMessages();
+        warnings.clear();
+        const auto warmBefore = warm.loadFileAsString();
+        const auto before = presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*");
+
+        {
+            sorvane_test::FullDisk disk(100);
+            EXPECT_FALSE(c.write());
+            EXPECT_EQ(disk.roomLeft(), 0u) << "the write never reached the disk";
+        }
+        drainMessages();
+
+        EXPECT_EQ(presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*"), before);
+        EXPECT_EQ(warm.loadFileAsString(), warmBefore);
+        EXPECT_EQ(warnings.size(), c.warns ? 1 : 0) << warnings.joinIntoString("\n");
+        EXPECT_EQ(processor.currentPresetUid, "{warm}");
+    }
 }
 
 //==============================================================================

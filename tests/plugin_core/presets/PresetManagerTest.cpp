@@ -21,7 +21,10 @@ using namespace preset_manager_test;
 TEST_F(PresetManager, MissingFolderIsCreatedOnceWithTheFactoryPresets)
 {
     processor.installer = [](const juce::File& folder)
-    { writePreset(folder.getChildFile("Bass/Deep.ovsv_preset"), presetAttributes("Deep", factoryUid)); };
+    {
+        writePreset(folder.getChildFile("Bass/Deep.ovsv_preset"), presetAttributes("Deep", factoryUid));
+        return true;
+    };
     makeManager();
 
     EXPECT_EQ(processor.factoryInstalls, 1);
@@ -218,16 +221,16 @@ TEST_F(PresetManager, FailedSaveIsReportedAndKeepsTheChanges)
     // A plain file now stands where the preset's folder was: the move into it fails.
     file.getParentDirectory().deleteRecursively();
     file.getParentDirectory().replaceWithText("x");
+    const auto before = presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*");
 
     EXPECT_FALSE(manager->saveCurrentPreset());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("Write error!")) << warnings[0];
     EXPECT_TRUE(pumpUntil([&] { return combo->isModified(); }));
 
-    // The failed save leaves no file of its own in the preset folder: only the plain file remains.
-    const auto left = presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*");
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_EQ(left[0], file.getParentDirectory());
+    // The failed save leaves no file of its own in the preset folder.
+    EXPECT_EQ(presetFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*"), before);
+    EXPECT_TRUE(before.contains(file.getParentDirectory()));
 }
 
 TEST_F(PresetManager, StoredValuesAreCheckedBeforeTheyAreApplied)
@@ -281,4 +284,103 @@ TEST_F(PresetManager, SelectingTheShownUnmodifiedPresetLoadsNothing)
     drainMessages();
     EXPECT_EQ(loads, 0);
     manager->removeChangeListener(&counter);
+}
+
+// A factory preset file copied into "User" keeps its source's uid. The two are two presets:
+// each is listed, chosen, loaded and saved as itself, the copy is the user's to save over and
+// delete, and a saved state that names the source's uid still finds the source.
+TEST_F(PresetManager, ACopiedFactoryPresetIsAPresetOfItsOwn)
+{
+    const auto source = writePreset(presetFolder().getChildFile("Bass/Deep.ovsv_preset"),
+                                    presetAttributes("Deep", factoryUid, "0.25"));
+    const auto copy = presetFolder().getChildFile("User/Deep copy.ovsv_preset");
+    ASSERT_TRUE(copy.getParentDirectory().createDirectory().wasOk() && source.copyFileTo(copy));
+    makeManager();
+
+    EXPECT_EQ(comboTexts(), juce::StringArray({ "default", "Deep", "Deep" }));
+    cmn::PresetInfo sourceInfo, copyInfo;
+    ASSERT_TRUE(manager->findPresetByUid(factoryUid, sourceInfo));
+    EXPECT_EQ(sourceInfo.file, source);
+    EXPECT_FALSE(sourceInfo.isUser);
+    ASSERT_TRUE(manager->findPresetByFile(copy.getFullPathName(), copyInfo));
+    EXPECT_NE(copyInfo.uid, factoryUid);
+    EXPECT_NE(copyInfo.itemId, sourceInfo.itemId);
+    EXPECT_TRUE(copyInfo.isUser);
+
+    // Chosen, the copy is the current preset and the combo shows it, not its source.
+    manager->selectPreset(copyInfo.itemId);
+    ASSERT_TRUE(pumpUntil([&] { return processor.currentPresetUid == copyInfo.uid; }));
+    drainMessages();
+    EXPECT_EQ(combo->getSelectedId(), copyInfo.itemId);
+    cmn::PresetInfo current;
+    ASSERT_TRUE(manager->findPresetByUid(processor.currentPresetUid, current));
+    EXPECT_EQ(current.file, copy);
+
+    // Saved over, the copy's file holds the change and a uid of its own; the source is untouched.
+    processor.param("threshold")->setValueNotifyingHost(0.75f);
+    ASSERT_TRUE(pumpUntil([&] { return combo->isModified(); }));
+    ASSERT_TRUE(manager->saveCurrentPreset());
+    EXPECT_TRUE(pumpUntil([&] { return ! combo->isModified(); }));
+    const auto savedCopy = cmn::readPresetFile(copy);
+    ASSERT_NE(savedCopy, nullptr);
+    EXPECT_DOUBLE_EQ(savedCopy->getDoubleAttribute("threshold"), 0.75);
+    EXPECT_EQ(savedCopy->getStringAttribute("uid"), copyInfo.uid);
+    const auto untouched = cmn::readPresetFile(source);
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_DOUBLE_EQ(untouched->getDoubleAttribute("threshold"), 0.25);
+    EXPECT_EQ(untouched->getStringAttribute("uid"), factoryUid);
+
+    // Chosen, the source loads its own values.
+    manager->selectPreset(sourceInfo.itemId);
+    ASSERT_TRUE(pumpUntil([&] { return processor.currentPresetUid == factoryUid; }));
+    EXPECT_FLOAT_EQ(processor.param("threshold")->getValue(), 0.25f);
+    EXPECT_EQ(combo->getSelectedId(), sourceInfo.itemId);
+
+    // At a later start, a saved state that names the copy selects the copy, and one that names
+    // the source's uid selects the source.
+    for (const auto* named : { &copyInfo, &sourceInfo })
+    {
+        processor.currentPresetUid = named->uid;
+        manager.reset();
+        makeManager();
+        EXPECT_EQ(combo->getSelectedId(), named->itemId) << named->file.getFullPathName();
+    }
+}
+
+// Files that share a uid with an earlier one, whatever their folder, are each known by a uid
+// of their own; the first in list order keeps the stored one, and no made uid takes one that a
+// later file stores.
+TEST_F(PresetManager, EveryItemHasAUidOfItsOwn)
+{
+    const auto first = presetFolder().getChildFile("User/A.ovsv_preset");
+    const auto second = presetFolder().getChildFile("User/B.ovsv_preset");
+    const auto third = presetFolder().getChildFile("User/C.ovsv_preset");
+    // C stores the uid that B's path would give, so B must be given another.
+    writePreset(first, presetAttributes("A", "{same}", "0.1", true));
+    writePreset(second, presetAttributes("B", "{same}", "0.2", true));
+    writePreset(third, presetAttributes("C", cmn::makePresetUid(second.getFullPathName()), "0.3", true));
+    writePreset(presetFolder().getChildFile("Default copy.ovsv_preset"),
+                presetAttributes("Default copy", cmn::keys::defaultPresetUid, "0.4"));
+    makeManager();
+
+    ASSERT_EQ(manager->getItemCount(), 5);
+    juce::StringArray uids;
+    for (int id = 1; id <= manager->getItemCount(); ++id)
+    {
+        cmn::PresetInfo info;
+        ASSERT_TRUE(manager->getPresetInfo(id, info));
+        EXPECT_FALSE(uids.contains(info.uid)) << info.name;
+        uids.add(info.uid);
+        cmn::PresetInfo byUid;
+        ASSERT_TRUE(manager->findPresetByUid(info.uid, byUid));
+        EXPECT_EQ(byUid.itemId, id) << info.name;
+    }
+
+    cmn::PresetInfo info;
+    ASSERT_TRUE(manager->findPresetByUid("{same}", info));
+    EXPECT_EQ(info.file, first);
+    ASSERT_TRUE(manager->findPresetByUid(cmn::keys::defaultPresetUid, info));
+    EXPECT_EQ(info.itemId, 1);
+    ASSERT_TRUE(manager->findPresetByFile(third.getFullPathName(), info));
+    EXPECT_EQ(info.uid, cmn::makePresetUid(second.getFullPathName()));
 }

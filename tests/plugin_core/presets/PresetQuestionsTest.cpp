@@ -187,3 +187,84 @@ TEST_F(PresetQuestions, DeleteThatFailsIsReportedAndKeepsTheSelection)
     EXPECT_EQ(combo->getSelectedId(), warmId);
     EXPECT_EQ(combo->getText(), "Warm");
 }
+
+namespace preset_questions_test
+{
+// Keys as the editor's window delivers them: to the component that holds the keyboard focus.
+void press(juce::Component& window, const juce::KeyPress& key)
+{
+    window.getPeer()->handleKeyPress(key);
+}
+
+// Tells what a save made of the callback it was handed: the results it was given, and whether
+// it was deleted.
+struct RecordingCallback : juce::ModalComponentManager::Callback
+{
+    struct Record
+    {
+        juce::Array<int> results;
+        bool deleted = false;
+    };
+
+    explicit RecordingCallback(std::shared_ptr<Record> r) : record(std::move(r)) {}
+    ~RecordingCallback() override { record->deleted = true; }
+    void modalStateFinished(int result) override { record->results.add(result); }
+
+    std::shared_ptr<Record> record;
+};
+} // namespace preset_questions_test
+
+// The name question answers Return in its field as "Ok" (the same check of the name, the same
+// hand-over of the callback) and Escape as "Cancel"; a Return held down saves once.
+TEST_F(PresetQuestions, ReturnInTheNameFieldAnswersAsOkAndEscapeCancels)
+{
+    struct Case
+    {
+        const char* label;
+        juce::String typed;
+        juce::Array<int> keys;
+        juce::StringArray newFiles;
+        juce::StringArray expectedWarnings;
+        juce::Array<int> callbackResults;
+    };
+    const auto returnKey = juce::KeyPress::returnKey, escapeKey = juce::KeyPress::escapeKey;
+    const Case cases[] {
+        { "Return saves", "Keyed", { returnKey }, { "Keyed.ovsv_preset" }, {}, { 1 } },
+        { "Return checks the name", "   ", { returnKey }, {},
+          { "Invalid preset name: Please type a name for the preset. Nothing was saved." }, { 0 } },
+        { "Escape cancels", "Dropped", { escapeKey }, {}, {}, {} },
+        { "a held Return saves once", "Held", { returnKey, returnKey, returnKey }, { "Held.ovsv_preset" }, {}, { 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        warnings.clear();
+        const auto filesBefore = userFolder().findChildFiles(juce::File::findFiles, true);
+        auto record = std::make_shared<RecordingCallback::Record>();
+        Manager::askPresetName(manager.get(), new RecordingCallback(record));
+
+        Manager::AskUserAboutPresetName* name = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (name = findQuestion<Manager::AskUserAboutPresetName>()) != nullptr; }))
+            << c.label;
+        ASSERT_TRUE(name->nameEditor.hasKeyboardFocus(false)) << c.label << ": the field takes the keys";
+
+        press(*editor, juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+        for (auto ch : c.typed)
+            press(*editor, juce::KeyPress(ch, 0, ch));
+        ASSERT_EQ(name->nameEditor.getText(), c.typed) << c.label;
+        for (auto key : c.keys)
+            press(*editor, juce::KeyPress(key));
+
+        ASSERT_TRUE(pumpUntil([&] { return overlayCount() == 0; })) << c.label << ": the question stays open";
+        drainMessages();
+
+        juce::StringArray added;
+        for (const auto& f : userFolder().findChildFiles(juce::File::findFiles, true))
+            if (! filesBefore.contains(f))
+                added.add(f.getFileName());
+        EXPECT_EQ(added.joinIntoString(", "), c.newFiles.joinIntoString(", ")) << c.label;
+        EXPECT_EQ(warnings.joinIntoString(", "), c.expectedWarnings.joinIntoString(", ")) << c.label;
+        EXPECT_EQ(record->results, c.callbackResults) << c.label;
+        EXPECT_TRUE(record->deleted) << c.label;
+    }
+}

@@ -62,17 +62,19 @@ public:
     juce::String getPresetFileExtension() const override { return ".ovsv_preset"; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
-    void installFactoryPresets(const juce::File& folder) override
+    bool installFactoryPresets(const juce::File& folder, cmn::FactoryPresetWrite) override
     {
         ++factoryInstalls;
-        if (installer)
-            installer(folder);
+        return installer ? installer(folder) : true;
     }
+
+    bool hasDamagedFactoryPresets(const juce::File&) override { return false; }
 
     juce::AudioProcessorParameter* param(const juce::String& id) { return parameters.getParameter(id); }
 
     int factoryInstalls = 0;
-    std::function<void(const juce::File&)> installer;
+    // What an installation does; true when it put every factory preset in place.
+    std::function<bool(const juce::File&)> installer;
 };
 
 struct TestEditor : juce::AudioProcessorEditor, cmn::FullClientDialog::ModalEventTarget

@@ -65,7 +65,8 @@ public:
     juce::String getManualUrl() const override { return "https://example.invalid/manual"; }
     int getLogoResourceId() const override { return 1; }
     juce::String getPresetFileExtension() const override { return ".test_preset"; }
-    void installFactoryPresets(const juce::File&) override {}
+    bool installFactoryPresets(const juce::File&, cmn::FactoryPresetWrite) override { return true; }
+    bool hasDamagedFactoryPresets(const juce::File&) override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return editorFactory ? editorFactory() : nullptr; }
 
     // Sets a parameter the way a control does, by its plain value.

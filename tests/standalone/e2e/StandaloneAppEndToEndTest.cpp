@@ -8,6 +8,7 @@
 // The editor's headers come before Xlib's, whose macros clash with JUCE's names.
 #include "controls/level/LevelFader.h"
 #include "controls/strip/ParamControlBase.h"
+#include "editor_frame/editor/UpdateCommand.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "plugin_core/presets/PresetFiles.h"
 #include "product/editor/ctrl_panel/SorvaneCtrlPanel.h"
@@ -172,8 +173,7 @@ protected:
     }
 
     // Listens second by second until the level meets `heard` (a user's action may reach a busy
-    // application's message thread a few seconds late), doing `meanwhile` before each further
-    // second; the last level heard.
+    // application's message thread a few seconds late); the last level heard.
     static float listenUntil(sorvane_test::JackClient& jack, const std::function<bool(float)>& heard, int timeoutMs = 30000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -549,24 +549,17 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
         const float lifted = listenUntil(jack, [&](float level) { return level > compressedDb + 2.0f; });
         EXPECT_GT(lifted, compressedDb + 2.0f) << "the knob drag did not reach the compressor";
 
-        // A click on the busy application now and then passes unseen; like a user who hears
-        // nothing, the test clicks again, at most three times. A click is repeated only while
-        // the level it should bring is not heard, so undo never goes further back than once.
-        auto clickUntilHeard = [&](juce::Rectangle<int> button, float expected)
+        // Each button is clicked once, as a user does, and the test listens until its effect is
+        // heard: a busy application may take its time, but it loses no click.
+        auto clickAndListen = [&](juce::Rectangle<int> button, float expected)
         {
-            float level = -200.0f;
-            const auto pointer = onScreen(button);
-            for (int attempt = 0; attempt < 3 && std::abs(level - expected) > 1.0f; ++attempt)
-            {
-                input.click(pointer);
-                level = listenUntil(jack, near(expected), 10000);
-            }
-            return level;
+            input.click(onScreen(button));
+            return listenUntil(jack, near(expected));
         };
-        EXPECT_NEAR(clickUntilHeard(map.undoButton, compressedDb), compressedDb, 1.0) << "undo did not restore the threshold";
+        EXPECT_NEAR(clickAndListen(map.undoButton, compressedDb), compressedDb, 1.0) << "undo did not restore the threshold";
 
         // A/B: A has the default preset's settings.
-        EXPECT_NEAR(clickUntilHeard(map.aButton, defaultDb), defaultDb, 1.0) << "the switch to A was not heard";
+        EXPECT_NEAR(clickAndListen(map.aButton, defaultDb), defaultDb, 1.0) << "the switch to A was not heard";
 
         // A is the default preset unchanged, so the next preset replaces it without a question.
         input.click(onScreen(map.nextButton));
@@ -1091,20 +1084,15 @@ protected:
         input.click(onScreen(map.menuRows.at(row)));
     }
 
-    // Does what `act` does until `expected` is heard (within `tolerance`), at most three times:
-    // a user who hears nothing tries again, and so does the test, as a click on a busy
-    // application now and then passes unseen. The pointer then rests at `rest`, where nothing
-    // reacts to it, while the test listens. The last level heard.
-    float actUntilHeard(const std::function<void()>& act, juce::Point<int> rest, float expected, float tolerance = 1.0f)
+    // Does what `act` does, once, as a user does, and listens until `expected` is heard (within
+    // `tolerance`): a busy application may take its time, but it loses no input. The pointer
+    // then rests at `rest`, where nothing reacts to it, while the test listens. The last level
+    // heard.
+    float actAndListen(const std::function<void()>& act, juce::Point<int> rest, float expected, float tolerance = 1.0f)
     {
-        float level = -200.0f;
-        for (int attempt = 0; attempt < 3 && std::abs(level - expected) > tolerance; ++attempt)
-        {
-            act();
-            input.moveTo(rest);
-            level = listenUntil(jack, near(expected, tolerance), 10000);
-        }
-        return level;
+        act();
+        input.moveTo(rest);
+        return listenUntil(jack, near(expected, tolerance));
     }
 
     sorvane_test::X11Desktop desktop;
@@ -1161,7 +1149,7 @@ TEST_F(UserFlows, PresetAndAuditionAreHeard)
     // button now and then rather than taking its events.
     const auto item = map.presetItems.at("Squeeze");
     const auto rest = onScreen(map.restSpot);
-    const float chosenDb = actUntilHeard([&] {
+    const float chosenDb = actAndListen([&] {
         input.click(onScreen(map.presetCombo));
         ASSERT_TRUE(waitForColour(window, item, editor_e2e::medianColour(map.presetPopup, item)))
             << "the combo showed no pop-up: " << colourAt(window, item).toDisplayString(true) << " instead of "
@@ -1171,30 +1159,31 @@ TEST_F(UserFlows, PresetAndAuditionAreHeard)
     EXPECT_NEAR(chosenDb, presetDb, 1.0) << "the chosen preset was not heard";
 
     const auto clickAudition = [&] { input.click(onScreen(map.auditionButton)); };
-    EXPECT_NEAR(actUntilHeard(clickAudition, rest, auditionDb, 2.0f), auditionDb, 2.0) << "audition did not put the side chain out";
-    EXPECT_NEAR(actUntilHeard(clickAudition, rest, presetDb), presetDb, 1.0) << "the second click did not end audition";
+    EXPECT_NEAR(actAndListen(clickAudition, rest, auditionDb, 2.0f), auditionDb, 2.0) << "audition did not put the side chain out";
+    EXPECT_NEAR(actAndListen(clickAudition, rest, presetDb), presetDb, 1.0) << "the second click did not end audition";
 
     desktop.requestClose(window);
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
 }
 
 // "Save preset as" on the toolbar: the name typed into its question becomes a file in the
-// user's preset folder and the current preset. The main menu's "Audio/MIDI Settings..." opens
-// the settings page over the editor; its "Quit" ends the program with the state saved.
+// user's preset folder and the current preset, which the toolbar's Delete then deletes. The
+// main menu's "Audio/MIDI Settings..." opens the settings page over the editor; its "Quit" ends
+// the program with the state saved.
 TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
 {
     ASSERT_TRUE(jack.isOpen()) << "no JACK server";
     const auto state = stateOf(*startingProcessor());
     const auto map = sorvane_test::mapUserFlows(state);
-    ASSERT_FALSE(map.presetNameOk.isEmpty());
+    ASSERT_FALSE(map.presetNameField.isEmpty());
 
     RunningApp app;
     const auto window = start(app, jack.getSampleRate(), state);
     ASSERT_NE(window, 0u);
     ASSERT_FALSE(jack.waitForNewPort("^OV Sorvane.*:in_1$", portsBefore, startTimeoutMs).isEmpty());
 
-    // The question opens with the name field, which takes the typed name; "Ok" closes it (a
-    // click that passes unseen on the busy application is made again, as a user would).
+    // The question opens with the name field, which takes the typed name; Return in the field
+    // answers it.
     const auto field = editor_e2e::medianColour(map.presetQuestion, map.presetNameField);
     const auto questionShown = [&] { return editor_e2e::nearColour(colourAt(window, map.presetNameField), field, 6); };
     input.click(onScreen(map.saveAsButton));
@@ -1202,11 +1191,8 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     input.click(onScreen(map.presetNameField));
     keyboard.press("a", true);
     keyboard.type("Flow Check");
-    for (int attempt = 0; attempt < 3 && questionShown(); ++attempt)
-    {
-        input.click(onScreen(map.presetNameOk));
-        sorvane_test::pumpUntil([&] { return ! questionShown(); }, 10000);
-    }
+    keyboard.press("Return");
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! questionShown(); }, startTimeoutMs)) << "Return did not close the question";
     const auto presetFile = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
                                 .getChildFile("Orvalis/Plugin_Presets/OV_Sorvane/User/Flow Check.ovsv_preset");
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return presetFile.existsAsFile(); }, startTimeoutMs))
@@ -1221,27 +1207,42 @@ TEST_F(UserFlows, SavePresetAsSettingsAndQuitFromTheMenus)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->getStringAttribute("preset_name"), "Flow Check");
 
-    // The settings page shades the editor around it; Escape closes it (pressed again when the
-    // busy application missed it). Watched on an empty stretch of the toolbar.
+    // The preset just saved is current and the user's own: Delete asks about it, and its "Ok"
+    // removes its file. The question is seen by its "Cancel" button, which holds no keyboard
+    // focus.
+    ASSERT_FALSE(map.deletePresetOk.isEmpty());
+    const auto cancel = editor_e2e::medianColour(map.deleteQuestion, map.deletePresetCancel);
+    input.click(onScreen(map.deleteButton));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourAt(window, map.deletePresetCancel), cancel, 6); },
+                                        startTimeoutMs)) << "Delete asked nothing about the preset just saved";
+    // An empty stretch of the toolbar, shaded while a question or page is over the editor.
     const juce::Rectangle<int> toolbarSpot(map.presetCombo.getRight() + 100, map.presetCombo.getY() + 2, 40, map.presetCombo.getHeight() - 4);
+    const auto shaded = colourAt(window, toolbarSpot);
+    input.click(onScreen(map.deletePresetOk));
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! presetFile.exists(); }, startTimeoutMs))
+        << "the preset just saved was not deleted";
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourAt(window, toolbarSpot), shaded, 3); },
+                                        startTimeoutMs)) << "the delete question stayed on screen";
+
+    // The settings page shades the editor around it; Escape closes it.
     const auto undimmed = colourAt(window, toolbarSpot);
     ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Audio/MIDI Settings..."));
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 6); },
                                         startTimeoutMs)) << "no settings page appeared";
-    for (int attempt = 0; attempt < 3 && ! editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3); ++attempt)
-    {
-        keyboard.press("Escape");
-        sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3); }, 10000);
-    }
-    ASSERT_TRUE(editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3)) << "the settings page did not close";
+    keyboard.press("Escape");
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourAt(window, toolbarSpot), undimmed, 3); },
+                                        startTimeoutMs)) << "the settings page did not close";
 
     ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Quit"));
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
 
+    // The preset before the deleted one is current now.
     auto restored = savedProcessor();
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(dynamic_cast<cmn::PluginProcessor&>(*restored).currentPresetUid, saved->getStringAttribute("uid"))
-        << "the saved preset is not the current one";
+    const auto current = dynamic_cast<cmn::PluginProcessor&>(*restored).currentPresetUid;
+    EXPECT_NE(current, saved->getStringAttribute("uid"));
+    EXPECT_NE(editor_e2e::findPreset(presetFile.getParentDirectory().getParentDirectory(), current), nullptr)
+        << "no preset file has the current uid " << current;
 }
 
 // A band edited on the side-chain equaliser display is heard. The detector's low band, a
@@ -1281,7 +1282,7 @@ TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
     // once a click has given it the keyboard focus.
     const auto field = map.lowBandFreqField;
     const auto beneath = colourAt(window, field);
-    const float editedDb = actUntilHeard([&] {
+    const float editedDb = actAndListen([&] {
         input.moveTo(onScreen(map.lowBandHandle));
         ASSERT_TRUE(waitForColour(window, field, beneath.overlaidWith(map.lowBandField)))
             << "no pop-up opened over the band's handle: " << colourAt(window, field).toDisplayString(false);
@@ -1299,5 +1300,42 @@ TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
     auto restored = savedProcessor();
     ASSERT_NE(restored, nullptr);
     EXPECT_NEAR(plainParameter(*restored, "SC_Lo_freq"), typedHz, 0.05f);
+}
+
+// "Check for latest update..." where no name server answers: the probe waits on the lookup of
+// its first site's host name, which holds on for many seconds. Asked to end meanwhile, the
+// program ends normally within the probe's stop bound, however long the lookup still takes.
+TEST_F(UserFlows, EndsWithinTheProbesStopBoundWhileItsNameLookupHangs)
+{
+    ASSERT_TRUE(jack.isOpen()) << "no JACK server";
+    const auto state = stateOf(*startingProcessor());
+    const auto map = sorvane_test::mapUserFlows(state);
+
+    constexpr int hangMs = 30000;
+    const auto lookups = home.getChildFile("lookups.log");
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    RunningApp app({ { "LD_PRELOAD", SORVANE_HANGING_LOOKUPS_LIBRARY },
+                     { "SORVANE_HANGING_LOOKUPS", "*" },
+                     { "SORVANE_HANGING_LOOKUPS_MS", juce::String(hangMs) },
+                     { "SORVANE_HANGING_LOOKUPS_LOG", lookups.getFullPathName() },
+                     // In the instrumented build the preloaded library comes before the
+                     // sanitizer's runtime, which it then has to accept.
+                     { "ASAN_OPTIONS", juce::String(asanOptions != nullptr ? asanOptions : "") + ":verify_asan_link_order=0" } });
+    const auto window = start(app, jack.getSampleRate(), state);
+    ASSERT_NE(window, 0u);
+    ASSERT_FALSE(lookups.exists()) << "host names looked up before the update check: " << lookups.loadFileAsString();
+
+    ASSERT_NO_FATAL_FAILURE(chooseFromMainMenu(window, map, "Check for latest update..."));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return lookups.loadFileAsString().isNotEmpty(); }, startTimeoutMs))
+        << "the update check looked up no host name\n" << app.errorOutput();
+
+    const auto asked = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(app.signal(SIGTERM));
+    ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
+    // Beyond the probe's bound the program only ends as it always does, which takes a few
+    // seconds of its own in the instrumented build on a busy machine; the lookup holds on far
+    // longer.
+    const auto tookMs = (int) (juce::Time::getMillisecondCounter() - asked);
+    EXPECT_LT(tookMs, cmn::UpdateCommand::probeStopTimeoutMs + 8000) << "looked up: " << lookups.loadFileAsString();
 }
 } // namespace

@@ -3,7 +3,9 @@
 #include "editor_frame/editor/MainMenu.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
 #include "eq_editor/BandPopup.h"
+#include "plugin_core/presets/AskUserAboutDelete.h"
 #include "plugin_core/presets/AskUserAboutPresetName.h"
+#include "plugin_core/resources/FrameworkKeys.h"
 #include "product/editor/editor/SorvaneEditor.h"
 #include "product/editor/editor/SorvanePanel.h"
 #include "standalone/PluginFactory.h"
@@ -31,6 +33,7 @@ UserFlowMap mapUserFlows(const juce::MemoryBlock& state, const std::function<voi
     auto& toolbar = *editor->getToolbar();
     map.menuButton = place(toolbar.getMenuButton());
     map.saveAsButton = place(toolbar.getSaveAsButton());
+    map.deleteButton = place(toolbar.getDeleteButton());
     map.presetCombo = place(toolbar.getPresetCombo());
 
     if (auto* panel = dynamic_cast<SorvanePanel*>(editor->getMainPanel()))
@@ -113,9 +116,26 @@ UserFlowMap mapUserFlows(const juce::MemoryBlock& state, const std::function<voi
             if (auto* question = dynamic_cast<cmn::PluginPresetManager::AskUserAboutPresetName*>(dialog->getContent()))
             {
                 map.presetNameField = place(question->nameEditor);
-                map.presetNameOk = place(question->okButton);
                 map.presetQuestion = juce::Image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
                 juce::Graphics g(map.presetQuestion);
+                g.drawImageAt(dialog->createComponentSnapshot(dialog->getLocalBounds()), dialog->getX(), dialog->getY());
+            }
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    flushMessages(100);
+
+    // Shown as the toolbar's Delete shows it; where its parts lie does not depend on the preset.
+    auto* deleteQuestion = new cmn::PluginPresetManager::AskUserAboutDelete(editor.get(), &manager,
+                                                                           cmn::keys::defaultPresetUid);
+    cmn::FullClientDialog::launch(editor.get(), "Delete Preset", deleteQuestion, { true, true });
+    flushMessages(50);
+    for (auto* child : editor->getChildren())
+        if (auto* dialog = dynamic_cast<cmn::FullClientDialog*>(child))
+            if (auto* question = dynamic_cast<cmn::PluginPresetManager::AskUserAboutDelete*>(dialog->getContent()))
+            {
+                map.deletePresetOk = place(question->okButton);
+                map.deletePresetCancel = place(question->cancelButton);
+                map.deleteQuestion = juce::Image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+                juce::Graphics g(map.deleteQuestion);
                 g.drawImageAt(dialog->createComponentSnapshot(dialog->getLocalBounds()), dialog->getX(), dialog->getY());
             }
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();

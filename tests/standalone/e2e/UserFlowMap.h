@@ -13,7 +13,7 @@ namespace sorvane_test
 // application's (editor coordinates, which are the window's).
 struct UserFlowMap
 {
-    juce::Rectangle<int> menuButton, saveAsButton, presetCombo, auditionButton;
+    juce::Rectangle<int> menuButton, saveAsButton, deleteButton, presetCombo, auditionButton;
     // A place where the pointer shows nothing and takes nothing: the side-chain caption.
     juce::Rectangle<int> restSpot;
     // The main menu with its panel shown: the header and the rows by their names.
@@ -23,10 +23,13 @@ struct UserFlowMap
     // pop-up as it draws itself (in editor coordinates, like the items).
     std::map<juce::String, juce::Rectangle<int>> presetItems;
     juce::Image presetPopup;
-    // The "Save Preset As" question: its name field and its "Ok" button, and the question as it
-    // draws itself (an editor-sized picture).
-    juce::Rectangle<int> presetNameField, presetNameOk;
+    // The "Save Preset As" question: its name field, and the question as it draws itself (an
+    // editor-sized picture).
+    juce::Rectangle<int> presetNameField;
     juce::Image presetQuestion;
+    // The "Delete Preset" question: its buttons, and the question as it draws itself.
+    juce::Rectangle<int> deletePresetOk, deletePresetCancel;
+    juce::Image deleteQuestion;
     // The side-chain equaliser display: the handle of the low band, and the frequency field of
     // the pop-up that opens over the display while the pointer rests on that handle. The pop-up
     // is translucent: the field's colours (by itself and with the keyboard focus) carry the

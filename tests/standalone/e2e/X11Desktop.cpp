@@ -163,14 +163,27 @@ juce::Image X11Desktop::capture(::Window window)
     if (XGetWindowAttributes(display, window, &attributes) == 0)
         return {};
 
-    auto* xImage = XGetImage(display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
-                             AllPlanes, ZPixmap);
+    return read(window, { attributes.width, attributes.height });
+}
+
+juce::Image X11Desktop::captureScreen(juce::Rectangle<int> area)
+{
+    return read(root, area);
+}
+
+juce::Image X11Desktop::read(::Drawable drawable, juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return {};
+
+    auto* xImage = XGetImage(display, drawable, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                             (unsigned) area.getHeight(), AllPlanes, ZPixmap);
     if (xImage == nullptr)
         return {};
 
-    juce::Image image(juce::Image::RGB, attributes.width, attributes.height, false);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
+    juce::Image image(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto pixel = XGetPixel(xImage, x, y);
             image.setPixelAt(x, y, juce::Colour((juce::uint8) ((pixel >> 16) & 0xff),

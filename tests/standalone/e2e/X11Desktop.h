@@ -39,9 +39,12 @@ public:
     void forgetActivationRequests() { activationRequests.clear(); }
 
     juce::Image capture(::Window window);
+    // What the screen shows in `area`, windows stacked as they are.
+    juce::Image captureScreen(juce::Rectangle<int> area);
 
 private:
     juce::String titleOf(::Window window);
+    juce::Image read(::Drawable drawable, juce::Rectangle<int> area);
     // Reads pending events; waits up to `timeoutMs` for the first.
     void readEvents(int timeoutMs);
     ::Atom atom(const char* name) { return XInternAtom(display, name, False); }

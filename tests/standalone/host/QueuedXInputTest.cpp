@@ -1,5 +1,5 @@
-// Input that Xlib has already taken off the display connection reaches the windows at once,
-// not when some other input next makes the connection readable.
+// Input that a library has already taken off the display connection reaches the windows at
+// once, not when some other input next makes the connection readable.
 #include <gtest/gtest.h>
 
 #include "tests/standalone/host/XTestClick.h"
@@ -19,26 +19,58 @@ struct ClickTarget : juce::Component
     void mouseDown(const juce::MouseEvent&) override { ++presses; }
 };
 
-TEST(QueuedXInput, AClickReadAheadOfAPointerQueryIsDeliveredWithoutFurtherInput)
+// A window on screen, shown and at rest, for the test's click. The click is made while this
+// thread, the message thread, runs no loop; what the test does next reads it off the socket.
+class QueuedXInput : public ::testing::Test
 {
-    ClickTarget target;
-    target.setBounds(100, 100, 200, 150);
-    target.addToDesktop(0);
-    target.setVisible(true);
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return target.paints > 0; }));
-    sorvane_test::flushMessages(100);
+protected:
+    void SetUp() override
+    {
+        target.setBounds(100, 100, 200, 150);
+        target.addToDesktop(0);
+        target.setVisible(true);
+        ASSERT_TRUE(sorvane_test::pumpUntil([&] { return target.paints > 0; }));
+        sorvane_test::flushMessages(100);
+    }
 
-    // The click is made while this thread, the message thread, runs no loop. Asking for the
-    // pointer's position is a round trip on the program's own connection: the press and
-    // release, sent before the reply, go into Xlib's queue and leave the socket with nothing
-    // to read, as when a timer asks for the pointer while the user clicks.
-    const auto centre = target.getScreenBounds().getCentre();
-    ASSERT_TRUE(sorvane_test::clickThroughXTest(centre.x, centre.y)) << "no XTEST on this display";
+    juce::Point<int> clickTheTarget()
+    {
+        const auto centre = target.getScreenBounds().getCentre();
+        EXPECT_TRUE(sorvane_test::clickThroughXTest(centre.x, centre.y)) << "no XTEST on this display";
+        return centre;
+    }
+
+    ClickTarget target;
+};
+
+// Asking for the pointer's position is a round trip on the program's own connection: the press
+// and release, sent before the reply, go into Xlib's queue and leave the socket with nothing to
+// read, as when a timer asks for the pointer while the user clicks.
+TEST_F(QueuedXInput, AClickReadAheadOfAPointerQueryIsDeliveredWithoutFurtherInput)
+{
+    const auto centre = clickTheTarget();
     EXPECT_EQ(juce::Desktop::getMousePosition(), centre);
     ASSERT_EQ(target.presses, 0);
 
     EXPECT_TRUE(sorvane_test::pumpUntil([&] { return target.presses == 1; }, 3000))
         << "the click stayed in Xlib's queue";
+}
+
+// A round trip made through XCB on the same connection, as the GL driver's buffer swap makes
+// one, reads the press and release into XCB's queue: neither the socket nor Xlib's queue shows
+// them. The loop finds them at once; otherwise they wait, here for seconds, until a round trip
+// of the program's own happens to move them into Xlib's queue.
+TEST_F(QueuedXInput, AClickReadAheadByAnXcbRoundTripIsDeliveredWithoutFurtherInput)
+{
+    clickTheTarget();
+    ASSERT_TRUE(sorvane_test::roundTripThroughXcb());
+    const auto waiting = sorvane_test::lookAtWaitingXInput();
+    ASSERT_FALSE(waiting.socketReadable) << "the round trip left input on the socket";
+    ASSERT_EQ(waiting.inXlibQueue, 0) << "the round trip put input into Xlib's queue";
+    ASSERT_EQ(target.presses, 0);
+
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return target.presses == 1; }, 1000))
+        << "the click stayed in XCB's queue";
 }
 
 } // namespace

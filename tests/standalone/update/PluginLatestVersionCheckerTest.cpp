@@ -1,10 +1,13 @@
 #include "standalone/update/PluginLatestVersionChecker.h"
+#include "standalone/update/RequestCanceller.h"
 #include "tests/standalone/update/LoopbackHttpServer.h"
+#include "tests/support/HangingNameLookup.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace
 {
@@ -63,6 +66,10 @@ protected:
         checker.timerCallback();
         EXPECT_FALSE(checker.isTimerRunning());
     }
+
+    // A request left behind ends before the test does: ending the program under it would pull
+    // the network library's state from under it.
+    void TearDown() override { EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000)); }
 
     LoopbackHttpServer server;
 };
@@ -345,6 +352,65 @@ TEST_F(VersionCheckerTest, DestroyingTheCheckerDuringAStalledRequestReturnsAtOnc
 
     // The connection time-out alone would hold the destructor for ten seconds or more.
     EXPECT_LT(took, std::chrono::seconds(5));
+    sorvane_test::flushMessages(50);
+    EXPECT_EQ(listener.calls, 0);
+}
+
+// A name server that never answers holds a lookup for many seconds, and a request still
+// looking up its host cannot be let go of before the lookup ends. Neither the checker's
+// deadline nor its destruction waits for that.
+class VersionCheckerWithHangingLookup : public ::testing::Test
+{
+protected:
+    static constexpr const char* host = "updates.hanging.invalid";
+
+    // The lookup lets go first, then the request left behind ends before the test does.
+    void TearDown() override
+    {
+        checker.reset();
+        lookup.reset();
+        EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000));
+    }
+
+    std::optional<sorvane_test::HangingNameLookup> lookup { std::in_place, host, 8000 };
+    RecordingListener listener;
+    std::unique_ptr<PluginLatestVersionChecker> checker =
+        std::make_unique<PluginLatestVersionChecker>(PluginLatestVersionChecker::documentAddress(host, "OV Sorvane"));
+};
+
+// The deadline is long enough for the lookup to have begun by then, also in the slowest build.
+TEST_F(VersionCheckerWithHangingLookup, TheDeadlineEndsTheCheck)
+{
+    checker->requestDeadlineMs = 2000;
+    checker->addListener(&listener);
+    const auto start = std::chrono::steady_clock::now();
+    checker->startThread();
+    ASSERT_TRUE(checker->waitForThreadToExit(60000));
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+
+    EXPECT_LT(tookMs.count(), checker->requestDeadlineMs + 1500);
+    EXPECT_EQ(lookup->started(), 1);
+    EXPECT_EQ(lookup->waiting(), 1) << "the lookup did not hang all the while";
+    ASSERT_TRUE(checker->isTimerRunning());
+    checker->timerCallback();
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(checker->statusCode, 0);
+    EXPECT_FALSE(checker->newVersionAvailable);
+    EXPECT_TRUE(checker->failureReason.contains("did not send its answer in time")) << checker->failureReason;
+}
+
+TEST_F(VersionCheckerWithHangingLookup, DestroyingTheCheckerReturnsAtOnceWithoutReport)
+{
+    checker->addListener(&listener);
+    checker->startThread();
+    ASSERT_TRUE(lookup->waitForLookup(30000)) << "the check looked up no host name";
+
+    const auto start = std::chrono::steady_clock::now();
+    checker.reset();
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+
+    EXPECT_LT(tookMs.count(), 1000);
+    EXPECT_EQ(lookup->waiting(), 1) << "the lookup did not hang all the while";
     sorvane_test::flushMessages(50);
     EXPECT_EQ(listener.calls, 0);
 }

@@ -1,11 +1,21 @@
 // The editor's shortcuts (Control with Up and Down collapse and expand the knob panel) as a
 // user meets them: in a window like the application's, from the moment it shows, whichever of
 // the editor's parts holds the keyboard focus, and again after the toolbar's undo, the main menu
-// or a dialog took the focus away.
+// or a dialog took the focus away. The knob panel's later taking of the focus leaves alone a
+// focus the user has put elsewhere.
 #include "tests/product/editor/editor/EditorFixture.h"
 
+#include "editor_frame/control_panel/PluginControlPanelFrame.h"
+#include "editor_frame/right_panel/PluginRightPanel.h"
 #include "editor_frame/side_panel/PluginSidePanel.h"
+#include "editor_frame/status_bar/PluginStatusBar.h"
 #include "editor_frame/toolbar/PluginToolbar.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <vector>
 
 namespace editor_test
 {
@@ -18,6 +28,11 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
+        // The knob panel's frame hands its panel the focus some time after it is made; the
+        // tests hold that back and make the hand-over themselves, so that what they look at
+        // does not depend on how long the window took to come up.
+        savedHandOverDelayMs = cmn::PluginControlPanelFrame::focusHandOverDelayMs;
+        cmn::PluginControlPanelFrame::focusHandOverDelayMs = 10 * 60 * 1000;
         openEditor();
         // The application's window: a document window holding the editor (the window wants the
         // keyboard focus itself), made visible before it is put on the desktop.
@@ -34,6 +49,7 @@ protected:
             window->clearContentComponent();
         window.reset();
         EditorFixture::TearDown();
+        cmn::PluginControlPanelFrame::focusHandOverDelayMs = savedHandOverDelayMs;
     }
 
     void press(const juce::KeyPress& key) { window->getPeer()->handleKeyPress(key); }
@@ -62,41 +78,144 @@ protected:
         peer->handleMouseEvent(Source::mouse, at, {}, juce::MouseInputSource::defaultPressure, 0.0f, mouseTime + 40);
     }
 
+    // The window takes the system's focus some time after it shows, and the editor then takes
+    // the focus in it: waited for, with a bound for a failing test only.
     bool editorHasFocus()
     {
-        return sorvane_test::pumpUntil([this] { return editor->hasKeyboardFocus(true); }, 3000);
+        return sorvane_test::pumpUntil([this] { return editor->hasKeyboardFocus(true); }, 5000);
     }
 
+    static juce::String describe(const juce::Component* c)
+    {
+        if (c == nullptr)
+            return "nothing";
+        int status = 0;
+        const std::unique_ptr<char, decltype(&std::free)> type(abi::__cxa_demangle(typeid(*c).name(), nullptr, nullptr, &status),
+                                                               &std::free);
+        return juce::String(type != nullptr ? type.get() : typeid(*c).name()) + " '" + c->getName() + "'";
+    }
+
+    static juce::String focused() { return describe(juce::Component::getCurrentlyFocusedComponent()); }
+
+    int savedHandOverDelayMs = 0;
     std::unique_ptr<juce::DocumentWindow> window;
     juce::int64 mouseTime = juce::Time::currentTimeMillis();
 };
 
 TEST_F(EditorKeyboard, ShortcutsWorkFromTheMomentTheWindowShows)
 {
-    // Checked well within a second: the knob panel's frame hands its panel the focus a second
-    // after it is made.
-    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return editor->hasKeyboardFocus(true); }, 500)) << "focus: "
-                                  << (juce::Component::getCurrentlyFocusedComponent() != nullptr
-                                          ? juce::Component::getCurrentlyFocusedComponent()->getName()
-                                          : juce::String("nothing"));
+    // Until the knob panel's frame hands over, the editor has only its own taking of the focus
+    // to bring the shortcuts to it.
+    ASSERT_TRUE(editorHasFocus()) << "focus: " << focused();
+    ASSERT_TRUE(frame().isFocusHandOverPending());
     expectShortcutsWork("a window just shown");
+
+    frame().handOverFocusNow();
+    EXPECT_TRUE(ctrlPanel().hasKeyboardFocus(true)) << "focus: " << focused();
+    expectShortcutsWork("the knob panel handed the focus");
 }
 
 TEST_F(EditorKeyboard, ShortcutsWorkWhicheverPartHoldsTheFocus)
 {
-    std::function<void(juce::Component&)> visit = [&](juce::Component& c) {
+    // A part takes the focus only while its window holds the system's focus.
+    ASSERT_TRUE(editorHasFocus()) << "focus: " << focused();
+
+    // Every part that wants the focus, gathered before the walk changes anything (a disabled
+    // part wants none).
+    std::vector<juce::Component::SafePointer<juce::Component>> parts;
+    std::function<void(juce::Component&)> gather = [&](juce::Component& c) {
         for (auto* child : c.getChildren())
         {
-            if (child->getWantsKeyboardFocus() && child->isShowing() && child->isEnabled())
-            {
-                child->grabKeyboardFocus();
-                if (child->hasKeyboardFocus(false))
-                    expectShortcutsWork(juce::String(typeid(*child).name()) + " '" + child->getName() + "'");
-            }
-            visit(*child);
+            if (child->getWantsKeyboardFocus())
+                parts.emplace_back(child);
+            gather(*child);
         }
     };
-    visit(*editor);
+    gather(*editor);
+
+    // The parts that cannot take the focus in a window just opened, each for a reason.
+    auto& toolbar = *editor->getToolbar();
+    auto& rightPanel = *editor->getRightPanel();
+    const auto whyNot = [&](juce::Component& part) -> juce::String {
+        if (rightPanel.isParentOf(&part) && ! rightPanel.isVisible())
+            return "the right panel is closed";
+        if (&part == &toolbar.getInputMutedButton() && ! part.isVisible())
+            return "the input is not muted";
+        return {};
+    };
+
+    std::vector<juce::Component*> tried;
+    juce::StringArray leftOut;
+    for (auto& part : parts)
+    {
+        ASSERT_NE(part.getComponent(), nullptr) << "a part of the editor went away during the walk";
+        const auto label = describe(part) + " in " + describe(part->getParentComponent());
+        const auto reason = whyNot(*part);
+        if (reason.isNotEmpty())
+        {
+            leftOut.add(label + ": " + reason);
+            continue;
+        }
+        part->grabKeyboardFocus();
+        EXPECT_TRUE(part->hasKeyboardFocus(false)) << label << " took no focus; it went to " << focused();
+        if (part->hasKeyboardFocus(false))
+            expectShortcutsWork(label);
+        tried.push_back(part);
+    }
+
+    // Each area of the editor has parts that take the focus, and they were among those tried.
+    SCOPED_TRACE("tried " + juce::String((int) tried.size()) + " parts; left out: " + leftOut.joinIntoString("; "));
+    const std::pair<const char*, juce::Component*> areas[] {
+        { "the toolbar", &toolbar },
+        { "the status bar", editor->getStatusBar() },
+        { "the main panel", editor->getMainPanel() },
+        { "the knob panel", editor->getControlPanel() },
+        { "the knob panel's frame", frame().getCollapseButton() },
+        { "the plot toggles", frame().buttons.getFirst() },
+        { "the main menu", editor->getSidePanel() },
+    };
+    for (const auto& [name, area] : areas)
+    {
+        ASSERT_NE(area, nullptr) << name;
+        EXPECT_TRUE(std::any_of(tried.begin(), tried.end(), [a = area](juce::Component* p) { return p == a || a->isParentOf(p); }))
+            << "no part of " << name << " was tried";
+    }
+}
+
+// The knob panel's frame hands its panel the focus once, a second after the editor opens; by
+// then the user may have put the focus elsewhere.
+TEST_F(EditorKeyboard, TheKnobPanelsHandOverLeavesTheFocusInTheMainMenu)
+{
+    ASSERT_TRUE(editorHasFocus()) << "focus: " << focused();
+    auto& menu = *editor->getSidePanel();
+    click(editor->getToolbar()->getMenuButton());
+    ASSERT_TRUE(menu.hasKeyboardFocus(true)) << "focus: " << focused();
+
+    frame().handOverFocusNow();
+    EXPECT_TRUE(menu.hasKeyboardFocus(true)) << "the hand-over moved the focus to " << focused();
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! menu.isPanelShowing(); }, 3000)) << "Escape did not close the menu";
+}
+
+TEST_F(EditorKeyboard, TheKnobPanelsHandOverLeavesTheFocusInAnotherWindow)
+{
+    ASSERT_TRUE(editorHasFocus()) << "focus: " << focused();
+    // Another program's window: here one of this program's own, outside the editor.
+    juce::Component other;
+    other.setWantsKeyboardFocus(true);
+    other.setBounds(0, 0, 100, 100);
+    other.setVisible(true);
+    other.addToDesktop(0);
+    // The window takes the system's focus once it is mapped.
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] {
+        other.grabKeyboardFocus();
+        return other.hasKeyboardFocus(false);
+    }, 5000));
+
+    frame().handOverFocusNow();
+    EXPECT_TRUE(other.hasKeyboardFocus(false)) << "the hand-over moved the focus to " << focused();
+    EXPECT_TRUE(other.getPeer()->isFocused()) << "the hand-over took the system's focus back to the editor's window";
+    EXPECT_FALSE(window->getPeer()->isFocused());
 }
 
 TEST_F(EditorKeyboard, TheFocusComesBackAfterUndoTheMainMenuAndADialog)
@@ -140,11 +259,11 @@ TEST_F(EditorKeyboard, TheFocusComesBackAfterUndoTheMainMenuAndADialog)
               ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! toolbar.getUndoButton().isEnabled(); }));
           } },
     };
-    // The knob panel's frame hands its panel the focus a second after it is made; that is
-    // waited for, so it does not move the focus in the middle of a case. On a busy machine the
-    // window may not hold the system's focus by then, and the hand-over changes nothing.
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! frame().isFocusHandOverPending(); }, 5000));
-    ASSERT_TRUE(editorHasFocus());
+    // The cases start where a user starts after the first second: the knob panel's frame has
+    // handed its panel the focus.
+    ASSERT_TRUE(editorHasFocus()) << "focus: " << focused();
+    frame().handOverFocusNow();
+    ASSERT_TRUE(ctrlPanel().hasKeyboardFocus(true)) << "focus: " << focused();
     for (const auto& c : cases)
     {
         c.act();

@@ -89,6 +89,36 @@ TEST_F (TimelineFixture, NonFiniteValuesSitOnTheEdgeRowsAndScrollAway)
     }
 }
 
+// A finite value outside the range lies beyond the edge on its side, where the owner's scissor
+// hides it, but never further than the area's height beyond: the row of a far value overflowed
+// an int and could land on the other side. It scrolls away like any other sample.
+TEST_F (TimelineFixture, FarValuesLieJustBeyondTheirEdgeAndScrollAway)
+{
+    timeline.setArea ({ 3, 3, 400, 108 }, { -96.0f, 12.0f });
+    double seconds = 10.0;
+
+    for (const auto& far : sorvane_test::hugeFiniteValues)
+    {
+        SCOPED_TRACE (far.name);
+        sampleAt (seconds, far.value);
+        auto points = polylinePoints (timeline.path);
+        ASSERT_FALSE (points.isEmpty());
+        const auto y = points.getFirst().y;
+        if (far.value > 0.0f)
+            EXPECT_TRUE (y < 3.0f && y >= 3.0f - 108.0f) << "above the top row: " << y;
+        else
+            EXPECT_TRUE (y > 111.0f && y <= 111.0f + 108.0f) << "below the bottom row: " << y;
+
+        for (int i = 0; i < 500; ++i)
+            sampleAt (seconds += 0.004, 0.0f);
+
+        points = polylinePoints (timeline.path);
+        ASSERT_FALSE (points.isEmpty());
+        for (const auto& point : points)
+            EXPECT_EQ (point.y, 15.0f) << point.x;
+    }
+}
+
 TEST_F (TimelineFixture, SamplesScrollAtTheirAgeFromTheLeftEdge)
 {
     timeline.setArea ({ 3, 3, 1000, 108 }, { -96.0f, 12.0f });
