@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 
 namespace sorvane_test
 {
@@ -50,6 +51,18 @@ inline long blockingCallOf (const juce::String& threadId)
     const auto fields = juce::StringArray::fromTokens (
         juce::File ("/proc/self/task").getChildFile (threadId).getChildFile ("syscall").loadFileAsString().trim(), " ", "");
     return fields.size() >= 2 ? (long) fields[0].getLargeIntValue() : -1;
+}
+
+// Whether a thread waits to write under the lock (or writes): while a reader holds it, a reader
+// on another thread is turned away only then.
+inline bool aWriterWaitsOn (juce::ReadWriteLock& lock)
+{
+    return std::async (std::launch::async, [&lock] {
+               if (! lock.tryEnterRead())
+                   return true;
+               lock.exitRead();
+               return false;
+           }).get();
 }
 
 // Waits (bounded) until some thread is blocked on the mutex.

@@ -2,6 +2,7 @@
 #include "engine/eq/BandResponse.h"
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ThreadProbe.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,6 @@ float peakX(const juce::Path& path)
 {
     auto points = pathPoints(path);
     return std::min_element(points.begin(), points.end(), [](auto a, auto b) { return a.y < b.y; })->x;
-}
-
-// Whether a thread waits to write under the lock (or writes): a reader other than the thread that
-// holds it is turned away only then.
-bool aWriterWaitsOn(juce::ReadWriteLock& lock)
-{
-    return std::async(std::launch::async, [&lock] {
-               if (! lock.tryEnterRead())
-                   return true;
-               lock.exitRead();
-               return false;
-           }).get();
 }
 
 // "sum_calc" runs no pass of its own accord while this is alive: only the wake-ups bring passes.
@@ -304,24 +293,24 @@ TEST_F(LayersFixture, AFrequencyChangeIsDrawnByThePassItWakes)
     std::future<void> change; // declared before the holds: a failed check releases them first
     auto holdBandZero = std::make_unique<juce::ScopedReadLock>(bandZero);
     sums.resized(); // wakes "sum_calc"
-    ASSERT_TRUE(waitUntil([&] { return aWriterWaitsOn(bandZero); })) << "no pass reached band 0";
+    ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(bandZero); })) << "no pass reached band 0";
     const int firstPass = sums.getPassCount();
 
     // The change is held between the tree's notification and the redesign of band 1's filters
     // (the display filter comes first). Whatever woke the thread so far, one more pass is due.
     auto holdDesign = std::make_unique<juce::ScopedReadLock>(bandOneDesign);
     change = std::async(std::launch::async, [&] { model.setBand(1, "freq", 5000.0f); });
-    ASSERT_TRUE(waitUntil([&] { return aWriterWaitsOn(bandOneDesign); })) << "the change did not reach the filters";
+    ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(bandOneDesign); })) << "the change did not reach the filters";
     sums.resized();
 
     // The held pass goes on to band 2 and ends; the pass due after it reads band 1 before the
     // redesign and is held at band 0. Nothing is due after that one.
     auto holdBandTwo = std::make_unique<juce::ScopedReadLock>(bandTwo);
     holdBandZero.reset();
-    ASSERT_TRUE(waitUntil([&] { return aWriterWaitsOn(bandTwo); }));
+    ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(bandTwo); }));
     holdBandZero = std::make_unique<juce::ScopedReadLock>(bandZero);
     holdBandTwo.reset();
-    ASSERT_TRUE(waitUntil([&] { return sums.getPassCount() > firstPass && aWriterWaitsOn(bandZero); }));
+    ASSERT_TRUE(waitUntil([&] { return sums.getPassCount() > firstPass && sorvane_test::aWriterWaitsOn(bandZero); }));
 
     // The change reaches the filters, then the held pass ends: only a wake-up that comes after
     // the redesign brings the pass that draws the new curve.
@@ -363,7 +352,7 @@ TEST_F(LayersFixture, APassStoppedHalfWayLeavesItsCurvesToTheNextPass)
         ASSERT_TRUE(eq.bands[2].off.load());
         model.setBand(2, "gain", 3.0f); // wakes "sum_calc"; the band is off and adds nothing
 
-        ASSERT_TRUE(waitUntil([&] { return aWriterWaitsOn(held); }, 10000)) << "no pass reached band 0";
+        ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(held); }, 10000)) << "no pass reached band 0";
         EXPECT_FALSE(sums.stopThread(0)); // asked to stop; it stops as soon as the lock lets it go on
     }
     ASSERT_TRUE(sums.stopThread(peq::ResponcesPanel::threadStopTimeoutMs));

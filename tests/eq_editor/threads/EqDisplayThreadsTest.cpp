@@ -99,15 +99,14 @@ TEST(SumCalcLifetime, APassThatOutlivesTheDisplayAndTheEqualiserTouchesNothingTh
     top.addAndMakeVisible(*panel);
     panel->setBounds(0, 0, 500, 200);
     model->setBand(1, "powered", 1.0f);
-    auto& sums = *panel->getResponses();
     const std::weak_ptr<peq::ProEqProcessor<float>> equaliser = model->controller.processor;
 
     {
-        // A pass started after this needs the band's response, which is held here until the
-        // display, the equaliser and the parameter trees it listened to are gone.
-        const juce::ScopedWriteLock busy(model->controller.processor->bands[1].audioFilter.responseLock);
-        const auto passes = sums.getPassCount();
-        ASSERT_TRUE(waitUntil([&] { return sums.getPassCount() > passes; }));
+        // A pass needs to write the band's response, which is held here until the display, the
+        // equaliser and the parameter trees it listened to are gone.
+        auto& response = model->controller.processor->bands[1].audioFilter.responseLock;
+        const juce::ScopedReadLock busy(response);
+        ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(response); })) << "no pass reached the band";
 
         panel.reset();
         model.reset();
