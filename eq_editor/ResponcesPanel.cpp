@@ -2,7 +2,6 @@
 #include "eq_editor/DisplayMaps.h"
 #include "eq_widgets/ApproximatelyEqual.h"
 #include "engine/eq/BandResponse.h"
-#include "engine/eq/constants/BandParamIDs.h"
 #include "engine/threads/WorkerStop.h"
 
 #include <cmath>
@@ -17,10 +16,10 @@ constexpr int numBands = ProEqProcessor<float>::numBands;
 } // namespace
 
 // The thread and its data: the layer publishes its size and range here, the thread reads the
-// processor's filters and writes the curves into the back buffer.
-struct ResponcesPanel::Sums : juce::Thread
+// bands' processing filters and writes the curves into the back buffer.
+struct ResponcesPanel::Sums : cmn::WorkerThread
 {
-    explicit Sums(std::shared_ptr<ProEqProcessor<float>> p) : juce::Thread("sum_calc"), processor(std::move(p))
+    explicit Sums(std::shared_ptr<BandSet> b) : cmn::WorkerThread("sum_calc"), bandSet(std::move(b))
     {
         for (auto& buffer : buffers)
             for (auto& path : buffer.paths)
@@ -32,15 +31,13 @@ struct ResponcesPanel::Sums : juce::Thread
         }
     }
 
-    ~Sums() override { stopThread(-1); }   // returns at once: deleted only once the thread has ended
-
     struct Buffer
     {
         juce::CriticalSection lock;
         std::array<juce::Path, numRoutings> paths;
     };
 
-    void run() override
+    void work() override
     {
         while (! threadShouldExit())
         {
@@ -73,8 +70,8 @@ struct ResponcesPanel::Sums : juce::Thread
     {
         for (int band = 0; band < numBands; ++band)
         {
-            const auto& state = processor->bands[(size_t) band];
-            if (state.used.load() && ! state.off.load() && processor->routing[(size_t) band].load() == routing)
+            const auto& state = bandSet->states[(size_t) band];
+            if (state.used.load() && ! state.off.load() && bandSet->routing[(size_t) band].load() == routing)
                 return true;
         }
         return false;
@@ -82,7 +79,7 @@ struct ResponcesPanel::Sums : juce::Thread
 
     bool runPass();
 
-    const std::shared_ptr<ProEqProcessor<float>> processor;
+    const std::shared_ptr<BandSet> bandSet;
     std::mutex ownerLock;
     juce::AsyncUpdater* repaint = nullptr;
 
@@ -93,6 +90,7 @@ struct ResponcesPanel::Sums : juce::Thread
     std::atomic<int> front { 0 };
 
     // Thread only.
+    std::array<float, display::numPoints> summedResponse {};
     std::array<juce::AudioBuffer<float>, numRoutings> points;
     std::array<bool, numRoutings> wasActive {};
     std::array<bool, numRoutings> pointsCleared {};
@@ -105,35 +103,19 @@ struct ResponcesPanel::Sums : juce::Thread
 };
 
 ResponcesPanel::ResponcesPanel(ProEqController<float>& c, UIBase& s)
-    : controller(c), style(s), sums(std::make_shared<Sums>(c.processor))
+    : controller(c), style(s), sums(std::make_shared<Sums>(c.processor->bandSet))
 {
     sums->repaint = &repaintRequest;
-
-    auto& params = *controller.processor->parameters;
-    for (unsigned long band = 0; band < (unsigned long) numBands; ++band)
-        for (auto* name : { "freq", "gain", "q" })
-            listenedIDs.add(juce::String(makeBandParamID(name, band)));
-    for (auto& id : listenedIDs)
-        params.addParameterListener(id, this);
-
+    controller.processor->addBandListener(this);
     sums->startThread(juce::Thread::Priority::low);
 }
 
 ResponcesPanel::~ResponcesPanel()
 {
-    removeListeners();
+    controller.processor->removeBandListener(this);
     sums->detachOwner();
-    if (! cmn::stopWorkerWithin(*sums, threadStopTimeoutMs))
-        cmn::releaseWhenStopped(std::move(sums));
+    cmn::letGoOfWorker(sums, threadStopTimeoutMs);
     repaintRequest.cancelPendingUpdate();
-}
-
-void ResponcesPanel::removeListeners()
-{
-    auto& params = *controller.processor->parameters;
-    for (auto& id : listenedIDs)
-        params.removeParameterListener(id, this);
-    listenedIDs.clear();
 }
 
 void ResponcesPanel::resized()
@@ -146,9 +128,11 @@ void ResponcesPanel::resized()
     sums->notify();
 }
 
-void ResponcesPanel::parameterChanged(const juce::String&, float)
+void ResponcesPanel::bandChanged(int, const juce::String& name)
 {
-    sums->notify();
+    // Changes of "used", "powered", "type" and "slope" are drawn by the next timed pass.
+    if (name == "freq" || name == "gain" || name == "q")
+        sums->notify();
 }
 
 void ResponcesPanel::setMaximumDb(float db)
@@ -189,7 +173,7 @@ bool ResponcesPanel::runPass()
 bool ResponcesPanel::Sums::runPass()
 {
     ++passCount;
-    auto& eq = *processor;
+    auto& eq = *bandSet;
     std::array<bool, numRoutings> active {};
     for (int r = 0; r < numRoutings; ++r)
         active[(size_t) r] = isRoutingActive(r);
@@ -200,7 +184,7 @@ bool ResponcesPanel::Sums::runPass()
         return false;
 
     bool changed = std::exchange(unpublished, true);
-    auto& sum = eq.summedResponse;
+    auto& sum = summedResponse;
     for (int r = 0; r < numRoutings; ++r)
     {
         changed = changed || active[(size_t) r] != wasActive[(size_t) r];
@@ -211,7 +195,7 @@ bool ResponcesPanel::Sums::runPass()
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (int band = 0; band < numBands; ++band)
         {
-            auto& state = eq.bands[(size_t) band];
+            auto& state = eq.states[(size_t) band];
             if (eq.routing[(size_t) band].load() != r || ! state.used.load() || state.off.load())
                 continue;
             computeBandResponse(state.audioFilter);

@@ -1,6 +1,7 @@
 // The summed response of the equaliser's used, powered bands, one curve per routing. The curves
 // are computed on the thread "sum_calc" from the processing filters and handed to paint through
-// two buffers, each guarded by a lock that paint only tries.
+// two buffers, each guarded by a lock that paint only tries. The equaliser wakes the thread once
+// it has applied a change of a band's frequency, gain or Q.
 #pragma once
 
 #include "eq_editor/Padding.h"
@@ -17,7 +18,7 @@ namespace peq
 {
 class ResponcesPanel : public juce::Component,
                        public Padding<float>,
-                       public juce::AudioProcessorValueTreeState::Listener
+                       private ProEqProcessor<float>::BandListener
 {
 public:
     static constexpr int numRoutings = 5;
@@ -31,7 +32,6 @@ public:
 
     void paint(juce::Graphics&) override;
     void resized() override;
-    void parameterChanged(const juce::String& parameterID, float newValue) override;
 
     void setMaximumDb(float db);
 
@@ -54,9 +54,9 @@ public:
     float getMaximumDb() const noexcept;
 
 private:
-    // The thread "sum_calc" and everything it uses, the processor included. The layer shares it;
-    // a thread still in its pass when the layer goes is left to end by itself, and this is
-    // deleted after it has.
+    // The thread "sum_calc" and everything it uses: its curves and the equaliser's bands (not
+    // the equaliser). The layer shares it; a thread still in its pass when the layer goes is
+    // left to end by itself, and this is deleted after it has.
     struct Sums;
 
     struct RepaintRequest : juce::AsyncUpdater
@@ -67,11 +67,10 @@ private:
         juce::Component& owner;
     };
 
-    void removeListeners();
+    void bandChanged(int band, const juce::String& name) override;
 
     ProEqController<float>& controller;
     UIBase& style;
-    juce::StringArray listenedIDs;
     RepaintRequest repaintRequest { *this };
     std::shared_ptr<Sums> sums;
 

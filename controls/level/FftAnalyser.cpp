@@ -1,13 +1,12 @@
 #include "controls/level/FftAnalyser.h"
 #include "controls/level/OouraFFT.h"
-#include "engine/threads/WorkerStop.h"
 
 namespace cmn
 {
 
 //==============================================================================
 template <typename FloatType>
-FftAnalyser<FloatType>::Averager::Averager()
+FftAnalyserWorker<FloatType>::Averager::Averager()
 {
     prepare (6, 1);
     input.setSize (1, 1);
@@ -15,7 +14,7 @@ FftAnalyser<FloatType>::Averager::Averager()
 }
 
 template <typename FloatType>
-void FftAnalyser<FloatType>::Averager::prepare (int numChannels, int length)
+void FftAnalyserWorker<FloatType>::Averager::prepare (int numChannels, int length)
 {
     slots.setSize (juce::jmax (2, numChannels), juce::jmax (1, length));
     slots.clear();
@@ -23,7 +22,7 @@ void FftAnalyser<FloatType>::Averager::prepare (int numChannels, int length)
 }
 
 template <typename FloatType>
-void FftAnalyser<FloatType>::Averager::push (const juce::AudioBuffer<FloatType>& in)
+void FftAnalyserWorker<FloatType>::Averager::push (const juce::AudioBuffer<FloatType>& in)
 {
     const auto k = slots.getNumChannels() - 1;
     const auto len = slots.getNumSamples();
@@ -48,7 +47,7 @@ void FftAnalyser<FloatType>::Averager::push (const juce::AudioBuffer<FloatType>&
 }
 
 template <typename FloatType>
-void FftAnalyser<FloatType>::Averager::push (FloatType value)
+void FftAnalyserWorker<FloatType>::Averager::push (FloatType value)
 {
     input.setSample (0, 0, value);
     push (input);
@@ -56,8 +55,8 @@ void FftAnalyser<FloatType>::Averager::push (FloatType value)
 
 //==============================================================================
 template <typename FloatType>
-FftAnalyser<FloatType>::FftAnalyser (int flags, double initialSampleRate)
-    : juce::Thread ("Oscilloscope"),
+FftAnalyserWorker<FloatType>::FftAnalyserWorker (int flags, double initialSampleRate)
+    : WorkerThread ("Oscilloscope"),
       mode (flags),
       fftSize (initialSampleRate > 48000.0 ? 16384 : 4096)
 {
@@ -96,22 +95,13 @@ FftAnalyser<FloatType>::FftAnalyser (int flags, double initialSampleRate)
 }
 
 template <typename FloatType>
-FftAnalyser<FloatType>::~FftAnalyser()
-{
-    // The thread uses every member below: it must be gone before they are destroyed. This waits
-    // for it however long its pass takes (it is never killed); an owner that cannot wait lets
-    // go of a running analyser through releaseWhenStopped instead.
-    stopThread (-1);
-}
-
-template <typename FloatType>
-juce::int64 FftAnalyser<FloatType>::nowMs() noexcept
+juce::int64 FftAnalyserWorker<FloatType>::nowMs() noexcept
 {
     return (juce::int64) juce::Time::getMillisecondCounterHiRes();
 }
 
 template <typename FloatType>
-bool FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
+bool FftAnalyserWorker<FloatType>::prepare (int blockSize, double newSampleRate)
 {
     // The analysis thread reads the spectrum ring: never resize it under a running reader. One
     // that does not stop in time is left to end by itself, and nothing is changed.
@@ -170,7 +160,7 @@ bool FftAnalyser<FloatType>::prepare (int blockSize, double newSampleRate)
 }
 
 template <typename FloatType>
-void FftAnalyser<FloatType>::pushBlock (juce::AudioBuffer<FloatType>& buffer, int numChannels)
+void FftAnalyserWorker<FloatType>::pushBlock (juce::AudioBuffer<FloatType>& buffer, int numChannels)
 {
     if ((mode & (rmsLevelBit | peakLevelBit)) != 0)
         pushLevel (buffer, numChannels);
@@ -180,7 +170,7 @@ void FftAnalyser<FloatType>::pushBlock (juce::AudioBuffer<FloatType>& buffer, in
 }
 
 template <typename FloatType>
-void FftAnalyser<FloatType>::pushLevel (const juce::AudioBuffer<FloatType>& buffer, int numChannels)
+void FftAnalyserWorker<FloatType>::pushLevel (const juce::AudioBuffer<FloatType>& buffer, int numChannels)
 {
     const auto blockChannels = juce::jmin (buffer.getNumChannels(), maxLevelChannels);
     const auto numSamples = buffer.getNumSamples();
@@ -233,7 +223,7 @@ void FftAnalyser<FloatType>::pushLevel (const juce::AudioBuffer<FloatType>& buff
 }
 
 template <typename FloatType>
-float FftAnalyser<FloatType>::measureLevelBlock (int numChannels) const
+float FftAnalyserWorker<FloatType>::measureLevelBlock (int numChannels) const
 {
     float largest = 0.0f;
 
@@ -270,7 +260,7 @@ float FftAnalyser<FloatType>::measureLevelBlock (int numChannels) const
 }
 
 template <typename FloatType>
-bool FftAnalyser<FloatType>::writeFftFifo (const juce::AudioBuffer<FloatType>& buffer, int numChannels,
+bool FftAnalyserWorker<FloatType>::writeFftFifo (const juce::AudioBuffer<FloatType>& buffer, int numChannels,
                                            bool fromAudioThread)
 {
     const auto numSamples = buffer.getNumSamples();
@@ -323,7 +313,7 @@ bool FftAnalyser<FloatType>::writeFftFifo (const juce::AudioBuffer<FloatType>& b
 }
 
 template <typename FloatType>
-int FftAnalyser<FloatType>::analysePendingFrames()
+int FftAnalyserWorker<FloatType>::analysePendingFrames()
 {
     if ((mode & spectrumBit) == 0)
         return 0;
@@ -386,7 +376,7 @@ int FftAnalyser<FloatType>::analysePendingFrames()
 }
 
 template <typename FloatType>
-bool FftAnalyser<FloatType>::feedSilenceIfIdle()
+bool FftAnalyserWorker<FloatType>::feedSilenceIfIdle()
 {
     if ((mode & spectrumBit) == 0 || fftFifo.getNumReady() >= fftSize)
         return false;
@@ -398,7 +388,7 @@ bool FftAnalyser<FloatType>::feedSilenceIfIdle()
 }
 
 template <typename FloatType>
-void FftAnalyser<FloatType>::run()
+void FftAnalyserWorker<FloatType>::work()
 {
     while (! threadShouldExit())
     {
@@ -416,6 +406,21 @@ void FftAnalyser<FloatType>::run()
     }
 }
 
+template <typename FloatType>
+FftAnalyser<FloatType>::FftAnalyser (int flags, double initialSampleRate)
+    : SharedWorker<FftAnalyserWorker<FloatType>> (flags, initialSampleRate),
+      mode (this->worker->mode),
+      newData (this->worker->newData),
+      lock (this->worker->lock),
+      sampleRate (this->worker->sampleRate),
+      fft (this->worker->fft),
+      spectrum (this->worker->spectrum),
+      peakSpectrum (this->worker->peakSpectrum),
+      level (this->worker->level)
+{
+}
+
+template class FftAnalyserWorker<float>;
 template class FftAnalyser<float>;
 
 } // namespace cmn

@@ -4,18 +4,14 @@
 #include <atomic>
 
 #include "controls/level/FftImpl.h"
+#include "engine/threads/WorkerStop.h"
 
 namespace cmn
 {
 
-/** Display analyser of the processor's input or output. Fed on the audio thread, it keeps,
-    depending on its flag word, an averaged magnitude spectrum of the mono sum (computed on
-    its own thread "Oscilloscope") and/or a smoothed level in dB (computed in the feed from
-    blocks of 1024 samples). */
-template <typename FloatType>
-class FftAnalyser : public juce::Thread
+/** The bits of a display analyser's flag word. */
+struct FftAnalyserFlags
 {
-public:
     enum Flags
     {
         inputAnalyserBit  = 1,
@@ -25,7 +21,14 @@ public:
         rmsLevelBit       = 16,
         peakLevelBit      = 32
     };
+};
 
+/** The display analyser's state and its thread "Oscilloscope" (see FftAnalyser, which owns
+    it). It outlives the analyser when a pass does not end in time. */
+template <typename FloatType>
+class FftAnalyserWorker : public WorkerThread, public FftAnalyserFlags
+{
+public:
     /** Moving average of the last K vectors of length L: their sum (channel 0 of slots), made
         anew from the last K inputs at every push, each input already scaled by 1 / (K * L). */
     class Averager
@@ -51,8 +54,7 @@ public:
 
     /** The flag word fixes the modes; the sample rate fixes the FFT size (16384 above
         48 kHz, else 4096). Only spectrum mode allocates the FFT buffers. */
-    FftAnalyser (int flags, double sampleRate);
-    ~FftAnalyser() override;
+    FftAnalyserWorker (int flags, double sampleRate);
 
     /** Message thread (callers keep pushBlock out while it runs). Sizes the rings for one
         second of audio, resets the level and, in spectrum mode, (re)starts the thread; a
@@ -65,8 +67,6 @@ public:
         the analysis thread. Never waits and never allocates; a block that does not fit is
         dropped. The level takes the first maxLevelChannels channels of the block. */
     void pushBlock (juce::AudioBuffer<FloatType>& buffer, int numChannels);
-
-    void run() override;
 
     /** Analyses every complete frame in the spectrum ring (hop N/2); returns the number of
         frames analysed (a skipped first frame does not count). Called by the thread. */
@@ -100,6 +100,8 @@ public:
     std::atomic<float> level { -100.0f };
 
 private:
+    void work() override;
+
     static juce::int64 nowMs() noexcept;
     bool writeFftFifo (const juce::AudioBuffer<FloatType>& buffer, int numChannels, bool fromAudioThread);
     void pushLevel (const juce::AudioBuffer<FloatType>& buffer, int numChannels);
@@ -128,6 +130,50 @@ private:
     std::atomic<juce::int64> lastFrameTimeMs { 0 };
     std::atomic<int> idleTimeoutMs { 100 };
     juce::AudioBuffer<FloatType> silence;
+
+    JUCE_DECLARE_NON_COPYABLE (FftAnalyserWorker)
+};
+
+/** Display analyser of the processor's input or output. Fed on the audio thread, it keeps,
+    depending on its flag word, an averaged magnitude spectrum of the mono sum (computed on
+    its own thread "Oscilloscope") and/or a smoothed level in dB (computed in the feed from
+    blocks of 1024 samples). Going away, it waits for a running pass at most
+    workerStopTimeoutMs; one that takes longer ends by itself with what it uses. */
+template <typename FloatType>
+class FftAnalyser : public SharedWorker<FftAnalyserWorker<FloatType>>, public FftAnalyserFlags
+{
+public:
+    using Worker = FftAnalyserWorker<FloatType>;
+    using Averager = typename Worker::Averager;
+
+    static constexpr float topLevel = Worker::topLevel;
+    static constexpr int maxLevelChannels = Worker::maxLevelChannels;
+
+    /** The flag word fixes the modes; the sample rate fixes the FFT size (16384 above
+        48 kHz, else 4096). Only spectrum mode allocates the FFT buffers. */
+    FftAnalyser (int flags, double sampleRate);
+
+    /** See FftAnalyserWorker::prepare. */
+    bool prepare (int blockSize, double sampleRate)                     { return this->worker->prepare (blockSize, sampleRate); }
+    /** Audio thread; see FftAnalyserWorker::pushBlock. */
+    void pushBlock (juce::AudioBuffer<FloatType>& buffer, int numChannels) { this->worker->pushBlock (buffer, numChannels); }
+    int analysePendingFrames()                                          { return this->worker->analysePendingFrames(); }
+    bool feedSilenceIfIdle()                                            { return this->worker->feedSilenceIfIdle(); }
+
+    int getFftSize() const noexcept       { return this->worker->getFftSize(); }
+    int getIdleTimeoutMs() const noexcept { return this->worker->getIdleTimeoutMs(); }
+
+    //==============================================================================
+    // Reader side (the spectrum display).
+    const int mode;
+    std::atomic<bool>& newData;
+    /** Guards spectrum and peakSpectrum. */
+    juce::CriticalSection& lock;
+    std::atomic<float>& sampleRate;
+    FftImpl& fft;
+    Averager& spectrum;
+    juce::AudioBuffer<FloatType>& peakSpectrum;
+    std::atomic<float>& level;
 
     JUCE_DECLARE_NON_COPYABLE (FftAnalyser)
 };

@@ -1,19 +1,20 @@
 #include "engine/analysers/ConflictAnalyzer.h"
-#include "engine/threads/WorkerStop.h"
 
 namespace peq
 {
 
 template <typename FloatType>
-ConflictAnalyzer<FloatType>::ConflictAnalyzer() : juce::Thread ("conflict_analyzer")
+ConflictAnalyzer<FloatType>::ConflictAnalyzer()
+    : channelA (this->worker->channelA),
+      channelB (this->worker->channelB),
+      strength (this->worker->strength),
+      scale (this->worker->scale),
+      displayOpen (this->worker->displayOpen),
+      conflictOn (this->worker->conflictOn),
+      newData (this->worker->newData),
+      conflictCurve (this->worker->conflictCurve),
+      conflictLock (this->worker->conflictLock)
 {
-}
-
-template <typename FloatType>
-ConflictAnalyzer<FloatType>::~ConflictAnalyzer()
-{
-    if (isThreadRunning())
-        stopThread (-1);
 }
 
 template <typename FloatType>
@@ -41,7 +42,7 @@ bool ConflictAnalyzer<FloatType>::notifyIfReady() noexcept
     if (! (displayOpen.load() && conflictOn.load() && channelA.hasFrameReady() && channelB.hasFrameReady()))
         return false;
 
-    notify();
+    this->notify();
     return true;
 }
 
@@ -52,10 +53,10 @@ void ConflictAnalyzer<FloatType>::updateRunning()
     // starting) may be using the channels: their reset waits for the next call.
     if (conflictOn.load() && displayOpen.load())
     {
-        if (! cmn::startWorker (*this, juce::Thread::Priority::low))
+        if (! cmn::startWorker (*this->worker, juce::Thread::Priority::low))
             return;
     }
-    else if (! cmn::stopWorkerWithin (*this))
+    else if (! cmn::stopWorkerWithin (*this->worker))
     {
         return;
     }
@@ -87,7 +88,7 @@ void ConflictAnalyzer<FloatType>::clearCurve()
 }
 
 template <typename FloatType>
-void ConflictAnalyzer<FloatType>::computeConflictCurve()
+void ConflictWorker<FloatType>::computeConflictCurve()
 {
     constexpr int numPoints = AnalyzerChannel<FloatType>::numDisplayPoints;
 
@@ -143,7 +144,7 @@ void ConflictAnalyzer<FloatType>::computeConflictCurve()
 }
 
 template <typename FloatType>
-void ConflictAnalyzer<FloatType>::runPass()
+void ConflictWorker<FloatType>::runPass()
 {
     channelA.processAnalyzerChannel();
     channelB.processAnalyzerChannel();
@@ -151,7 +152,7 @@ void ConflictAnalyzer<FloatType>::runPass()
 }
 
 template <typename FloatType>
-void ConflictAnalyzer<FloatType>::run()
+void ConflictWorker<FloatType>::work()
 {
     while (! threadShouldExit())
     {
@@ -160,6 +161,7 @@ void ConflictAnalyzer<FloatType>::run()
     }
 }
 
+template class ConflictWorker<float>;
 template class ConflictAnalyzer<float>;
 
 } // namespace peq

@@ -5,31 +5,59 @@
 #include <atomic>
 
 #include "engine/analysers/AnalyzerChannel.h"
+#include "engine/threads/WorkerStop.h"
 
 namespace peq
 {
+
+/** The thread "conflict_analyzer" of a ConflictAnalyzer with everything its passes use. It
+    outlives the analyser when a pass does not end in time. */
+template <typename FloatType>
+class ConflictWorker : public cmn::WorkerThread
+{
+public:
+    static constexpr int numBins = 100;
+
+    ConflictWorker() : cmn::WorkerThread ("conflict_analyzer") {}
+
+    /** One pass: a frame of A and of B when available, then the curve from both display curves. */
+    void runPass();
+    /** The conflict curve from the current display curves of A and B. */
+    void computeConflictCurve();
+
+    AnalyzerChannel<FloatType> channelA { true };
+    AnalyzerChannel<FloatType> channelB { true };
+
+    std::atomic<float> strength { 0.375f };
+    std::atomic<float> scale { 1.0f };
+    std::atomic<bool> displayOpen { false };
+    std::atomic<bool> conflictOn { false };
+    std::atomic<bool> newData { false };
+
+    std::array<float, numBins> conflictCurve {};
+    juce::CriticalSection conflictLock;
+
+private:
+    void work() override;
+
+    std::array<float, AnalyzerChannel<FloatType>::numDisplayPoints> curveA {}, curveB {};
+
+    JUCE_DECLARE_NON_COPYABLE (ConflictWorker)
+};
 
 /** Marks where the equaliser's output (channel A) and its side input (channel B) overlap:
     the low-priority thread "conflict_analyzer" analyses both and derives a 100-bin conflict
     curve, about 1 where the weaker spectrum reaches 0 dB and 0 at a threshold set by the
     mean levels and the strength. It runs only while the display is open and the conflict
-    view is on. */
+    view is on. Going away, the analyser waits for a running pass at most
+    cmn::workerStopTimeoutMs; one that takes longer ends by itself with what it uses. */
 template <typename FloatType>
-class ConflictAnalyzer : private juce::Thread
+class ConflictAnalyzer : public cmn::SharedWorker<ConflictWorker<FloatType>>
 {
 public:
-    static constexpr int numBins = 100;
+    static constexpr int numBins = ConflictWorker<FloatType>::numBins;
 
     ConflictAnalyzer();
-    ~ConflictAnalyzer() override;
-
-    using juce::Thread::startThread;
-    using juce::Thread::stopThread;
-    using juce::Thread::isThreadRunning;
-    using juce::Thread::signalThreadShouldExit;
-    using juce::Thread::threadShouldExit;
-    using juce::Thread::waitForThreadToExit;
-    using juce::Thread::notify;
 
     /** Message thread: prepares both channels with the decay factor 0.95 and tilt 0. */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -56,26 +84,21 @@ public:
     void clearCurve();
 
     /** One pass: a frame of A and of B when available, then the curve from both display curves. */
-    void runPass();
+    void runPass()              { this->worker->runPass(); }
     /** The conflict curve from the current display curves of A and B. */
-    void computeConflictCurve();
+    void computeConflictCurve() { this->worker->computeConflictCurve(); }
 
-    AnalyzerChannel<FloatType> channelA { true };
-    AnalyzerChannel<FloatType> channelB { true };
+    AnalyzerChannel<FloatType>& channelA;
+    AnalyzerChannel<FloatType>& channelB;
 
-    std::atomic<float> strength { 0.375f };
-    std::atomic<float> scale { 1.0f };       // kept for the display
-    std::atomic<bool> displayOpen { false };
-    std::atomic<bool> conflictOn { false };
-    std::atomic<bool> newData { false };
+    std::atomic<float>& strength;
+    std::atomic<float>& scale;       // kept for the display
+    std::atomic<bool>& displayOpen;
+    std::atomic<bool>& conflictOn;
+    std::atomic<bool>& newData;
 
-    std::array<float, numBins> conflictCurve {};
-    juce::CriticalSection conflictLock;
-
-private:
-    void run() override;
-
-    std::array<float, AnalyzerChannel<FloatType>::numDisplayPoints> curveA {}, curveB {};
+    std::array<float, numBins>& conflictCurve;
+    juce::CriticalSection& conflictLock;
 
     JUCE_DECLARE_NON_COPYABLE (ConflictAnalyzer)
 };

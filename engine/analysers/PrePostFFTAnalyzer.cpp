@@ -4,15 +4,16 @@ namespace peq
 {
 
 template <typename FloatType>
-PrePostFFTAnalyzer<FloatType>::PrePostFFTAnalyzer() : juce::Thread ("in_out_fft_analyzer")
+PrePostFFTAnalyzer<FloatType>::PrePostFFTAnalyzer()
+    : inputChannel (this->worker->inputChannel),
+      outputChannel (this->worker->outputChannel),
+      sideChannel (this->worker->sideChannel),
+      active (this->worker->active),
+      inEnabled (this->worker->inEnabled),
+      outEnabled (this->worker->outEnabled),
+      sideEnabled (this->worker->sideEnabled),
+      analyserLock (this->worker->analyserLock)
 {
-}
-
-template <typename FloatType>
-PrePostFFTAnalyzer<FloatType>::~PrePostFFTAnalyzer()
-{
-    if (isThreadRunning())
-        stopThread (-1);
 }
 
 template <typename FloatType>
@@ -77,7 +78,7 @@ bool PrePostFFTAnalyzer<FloatType>::notifyIfReady() noexcept
                     || (outEnabled.load() && outputChannel.hasFrameReady())
                     || (sideEnabled.load() && sideChannel.hasFrameReady());
     if (ready)
-        notify();
+        this->notify();
     return ready;
 }
 
@@ -98,7 +99,7 @@ template <typename FloatType>
 void PrePostFFTAnalyzer<FloatType>::setSideEnabled (bool e) { setEnabled (sideChannel, sideEnabled, e); }
 
 template <typename FloatType>
-int PrePostFFTAnalyzer<FloatType>::runPass()
+int InOutWorker<FloatType>::runPass()
 {
     int frames = 0;
     if (inEnabled.load())   frames += inputChannel.processAnalyzerChannel() ? 1 : 0;
@@ -108,7 +109,7 @@ int PrePostFFTAnalyzer<FloatType>::runPass()
 }
 
 template <typename FloatType>
-void PrePostFFTAnalyzer<FloatType>::run()
+void InOutWorker<FloatType>::work()
 {
     while (! threadShouldExit())
     {
@@ -117,6 +118,7 @@ void PrePostFFTAnalyzer<FloatType>::run()
     }
 }
 
+template class InOutWorker<float>;
 template class PrePostFFTAnalyzer<float>;
 
 } // namespace peq

@@ -4,27 +4,50 @@
 #include <atomic>
 
 #include "engine/analysers/AnalyzerChannel.h"
+#include "engine/threads/WorkerStop.h"
 
 namespace peq
 {
 
+/** The thread "in_out_fft_analyzer" of a PrePostFFTAnalyzer with everything its passes use.
+    It outlives the analyser when a pass does not end in time. */
+template <typename FloatType>
+class InOutWorker : public cmn::WorkerThread
+{
+public:
+    InOutWorker() : cmn::WorkerThread ("in_out_fft_analyzer") {}
+
+    /** One analysis pass over the enabled channels (input, output, side); returns the number
+        of frames analysed. */
+    int runPass();
+
+    AnalyzerChannel<FloatType> inputChannel { true };
+    AnalyzerChannel<FloatType> outputChannel { false };
+    AnalyzerChannel<FloatType> sideChannel { true };
+
+    std::atomic<bool> active { false };
+    std::atomic<bool> inEnabled { true };
+    std::atomic<bool> outEnabled { true };
+    std::atomic<bool> sideEnabled { false };
+
+    juce::CriticalSection analyserLock;
+
+private:
+    void work() override;
+
+    JUCE_DECLARE_NON_COPYABLE (InOutWorker)
+};
+
 /** Spectra of the equaliser's input (before the bands), output (after them) and side input,
     computed on the low-priority thread "in_out_fft_analyzer" while the equaliser display
-    exists (active). The audio thread feeds the channels and wakes the thread. */
+    exists (active). The audio thread feeds the channels and wakes the thread. Going away, the
+    analyser waits for a running pass at most cmn::workerStopTimeoutMs; one that takes longer
+    ends by itself with what it uses. */
 template <typename FloatType>
-class PrePostFFTAnalyzer : private juce::Thread
+class PrePostFFTAnalyzer : public cmn::SharedWorker<InOutWorker<FloatType>>
 {
 public:
     PrePostFFTAnalyzer();
-    ~PrePostFFTAnalyzer() override;
-
-    using juce::Thread::startThread;
-    using juce::Thread::stopThread;
-    using juce::Thread::isThreadRunning;
-    using juce::Thread::signalThreadShouldExit;
-    using juce::Thread::threadShouldExit;
-    using juce::Thread::waitForThreadToExit;
-    using juce::Thread::notify;
 
     /** Message thread: prepares the three channels (see AnalyzerChannel). */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -49,21 +72,20 @@ public:
 
     /** One analysis pass over the enabled channels (input, output, side); returns the number
         of frames analysed. The thread runs it on every wake-up. */
-    int runPass();
+    int runPass() { return this->worker->runPass(); }
 
-    AnalyzerChannel<FloatType> inputChannel { true };
-    AnalyzerChannel<FloatType> outputChannel { false };
-    AnalyzerChannel<FloatType> sideChannel { true };
+    AnalyzerChannel<FloatType>& inputChannel;
+    AnalyzerChannel<FloatType>& outputChannel;
+    AnalyzerChannel<FloatType>& sideChannel;
 
-    std::atomic<bool> active { false };
-    std::atomic<bool> inEnabled { true };
-    std::atomic<bool> outEnabled { true };
-    std::atomic<bool> sideEnabled { false };
+    std::atomic<bool>& active;
+    std::atomic<bool>& inEnabled;
+    std::atomic<bool>& outEnabled;
+    std::atomic<bool>& sideEnabled;
 
-    juce::CriticalSection analyserLock;
+    juce::CriticalSection& analyserLock;
 
 private:
-    void run() override;
     void push (AnalyzerChannel<FloatType>& channel, const std::atomic<bool>& enabled,
                const juce::AudioBuffer<FloatType>& buffer, int numChannels) noexcept;
     void setEnabled (AnalyzerChannel<FloatType>& channel, std::atomic<bool>& flag, bool shouldBeEnabled);

@@ -38,6 +38,12 @@ ProEqController<SampleType>::ProEqController(juce::AudioProcessorValueTreeState&
 }
 
 template <typename SampleType>
+ProEqController<SampleType>::~ProEqController()
+{
+    processor->stopListening();
+}
+
+template <typename SampleType>
 void ProEqController<SampleType>::setBand(int band, BandSettings& record, bool select)
 {
     auto& params = *processor->parameters;

@@ -19,7 +19,9 @@ public:
     // Creates the processor over the owner's trees "params" (band parameters) and "otherState"
     // (view parameters); every band record starts at the defaults of BandSettings.
     ProEqController(juce::AudioProcessorValueTreeState& parameterTree, juce::AudioProcessorValueTreeState& viewTree);
-    ~ProEqController() override = default;
+    // The processor stops listening to the trees here, on the owner's thread while the trees
+    // exist, whoever else still shares it.
+    ~ProEqController() override;
 
     void handleAsyncUpdate() override {}
 

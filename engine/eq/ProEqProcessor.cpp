@@ -87,7 +87,16 @@ void ProEqProcessor<SampleType>::FiltersAttach::parameterChanged(const juce::Str
     if (name.isEmpty() || band < 0 || band >= numBands)
         return;
 
-    auto& state = bandStates[band];
+    applyChange(bandStates[band], name, value);
+
+    // Only now, with the band's filters redesigned, do the listeners hear of it: a curve drawn
+    // on their word shows the new band.
+    processor->bandListeners.call([band = band, &name = name](BandListener& l) { l.bandChanged(band, name); });
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::FiltersAttach::applyChange(BandState& state, const juce::String& name, float value)
+{
     auto& display = state.displayFilter;
     auto& audio = state.audioFilter;
 
@@ -168,6 +177,13 @@ ProEqProcessor<SampleType>::~ProEqProcessor()
 {
     filtersAttach.reset();
     choreAttach.reset();
+}
+
+template <typename SampleType>
+void ProEqProcessor<SampleType>::stopListening()
+{
+    filtersAttach->setListening(false);
+    choreAttach->setListening(false);
 }
 
 template <typename SampleType>

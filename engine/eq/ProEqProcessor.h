@@ -22,7 +22,16 @@ template <typename SampleType>
 class ProEqProcessor : public juce::AsyncUpdater
 {
 public:
-    static constexpr int numBands = 3;
+    static constexpr int numBands = BandSet::numBands;
+
+    // Told after a band parameter's change has reached the band (its filters redesigned), on
+    // the thread that made the change; `name` is the band parameter's name ("freq", "gain", ...).
+    class BandListener
+    {
+    public:
+        virtual ~BandListener() = default;
+        virtual void bandChanged(int band, const juce::String& name) = 0;
+    };
 
     // Follows the view parameters that tune the analysers.
     class ChoreAttach : public juce::AudioProcessorValueTreeState::Listener
@@ -55,11 +64,22 @@ public:
         BandState* bandStates;
 
     private:
+        void applyChange(BandState& state, const juce::String& name, float value);
+
         bool listening = false;
     };
 
     ProEqProcessor(juce::AudioProcessorValueTreeState& parameterTree, juce::AudioProcessorValueTreeState& viewTree);
     ~ProEqProcessor() override;
+
+    // Message thread: both attachments stop listening to the trees. The owner calls it while the
+    // trees still exist; the destructor does it too, for owners that let the processor go first.
+    void stopListening();
+
+    // Any thread; a listener removed here is not called afterwards (removal waits for a call
+    // that is under way on another thread).
+    void addBandListener(BandListener* listener) { bandListeners.add(listener); }
+    void removeBandListener(BandListener* listener) { bandListeners.remove(listener); }
 
     void handleAsyncUpdate() override {}
 
@@ -79,9 +99,9 @@ public:
     // Samples per unit (one millisecond) of the last preparation.
     int getUnitLength() const { return unitLength; }
 
-    std::array<BandState, numBands> bands;
-    std::array<std::atomic<int>, numBands> routing {}; // 0 Stereo; no routing parameter exists here
-    std::array<float, 800> summedResponse {}; // used only by the editor's summing thread
+    const std::shared_ptr<BandSet> bandSet = std::make_shared<BandSet>();
+    std::array<BandState, numBands>& bands = bandSet->states;
+    std::array<std::atomic<int>, numBands>& routing = bandSet->routing;
     PrePostFFTAnalyzer<SampleType> inOutAnalyzer;   // input, output and side spectra
     ConflictAnalyzer<SampleType> conflictAnalyzer;  // output against side input
 
@@ -96,6 +116,8 @@ private:
     void feedAnalysersBeforeBands(const juce::AudioBuffer<SampleType>& mainUnit,
                                   const juce::AudioBuffer<SampleType>& sideUnit);
     void feedAnalysersAfterBands(const juce::AudioBuffer<SampleType>& mainUnit);
+
+    juce::ListenerList<BandListener, juce::Array<BandListener*, juce::CriticalSection>> bandListeners;
 
     int unitLength = 1;
     int delayLength = 0; // unitLength, or 0 for units of one sample

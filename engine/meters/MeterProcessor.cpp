@@ -1,33 +1,24 @@
 #include "engine/meters/MeterProcessor.h"
-#include "engine/threads/WorkerStop.h"
 
 namespace mtr
 {
 
 template <typename FloatType>
-MeterProcessor<FloatType>::MeterProcessor() : juce::Thread ("meter_calc")
+MeterWorker<FloatType>::MeterWorker() : cmn::WorkerThread ("meter_calc")
 {
     for (auto& v : blockLevel)
         v = floorDb;
 }
 
 template <typename FloatType>
-MeterProcessor<FloatType>::~MeterProcessor()
-{
-    // The thread uses the members: a pass still running is waited for, however long it takes
-    // (it is never killed). Owners that cannot wait let go of a meter whose stop() failed
-    // through releaseWhenStopped instead.
-    if (! stop())
-        stopThread (-1);
-}
-
-template <typename FloatType>
-void MeterProcessor<FloatType>::prepare (int channels, int /*blockSize*/, double rate)
+bool MeterWorker<FloatType>::prepare (int channels, int /*blockSize*/, double rate)
 {
     // A host may prepare twice without a release: the thread reads the FIFO and the block
-    // buffer, so it must be stopped before they are resized.
+    // buffer, so it must be stopped before they are resized. One still in its pass after the
+    // bounded wait keeps them; the meter stays unprepared.
     prepared = false;
-    stopThread (-1);
+    if (! cmn::stopWorkerWithin (*this))
+        return false;
 
     const auto rateIsUsable = std::isfinite (rate) && rate >= 1.0;
     const auto meterChannels = juce::jmax (0, channels);
@@ -64,16 +55,17 @@ void MeterProcessor<FloatType>::prepare (int channels, int /*blockSize*/, double
     }
 
     if (! rateIsUsable)
-        return;   // nothing can be measured without a sample rate
+        return true;   // nothing can be measured without a sample rate
 
     pollIntervalMs = juce::jlimit (5, 50, juce::roundToInt (analysisBlockSize * 1000.0 / rate / 4.0));
 
     startThread (juce::Thread::Priority::low);
     prepared = true;
+    return true;
 }
 
 template <typename FloatType>
-bool MeterProcessor<FloatType>::stop()
+bool MeterWorker<FloatType>::stop()
 {
     prepared = false;
     if (! cmn::stopWorkerWithin (*this))
@@ -93,7 +85,7 @@ bool MeterProcessor<FloatType>::stop()
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::update (int channel, int overs, float seconds, float peak, float second, float levelDb)
+void MeterWorker<FloatType>::update (int channel, int overs, float seconds, float peak, float second, float levelDb)
 {
     const juce::ScopedLock sl (meterLock);
     if (ballistics != nullptr)
@@ -101,13 +93,13 @@ void MeterProcessor<FloatType>::update (int channel, int overs, float seconds, f
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::updateStereo (float, float, float)
+void MeterWorker<FloatType>::updateStereo (float, float, float)
 {
     // Combined stereo values are not shown by any display.
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::readState (MeterSnapshot& s)
+void MeterWorker<FloatType>::readState (MeterSnapshot& s)
 {
     const juce::ScopedLock sl (meterLock);
 
@@ -134,7 +126,7 @@ void MeterProcessor<FloatType>::readState (MeterSnapshot& s)
 }
 
 template <typename FloatType>
-float MeterProcessor<FloatType>::getLevel (int channel)
+float MeterWorker<FloatType>::getLevel (int channel)
 {
     const juce::ScopedLock sl (meterLock);
 
@@ -145,14 +137,14 @@ float MeterProcessor<FloatType>::getLevel (int channel)
 }
 
 template <typename FloatType>
-int MeterProcessor<FloatType>::getNumQueued() const noexcept
+int MeterWorker<FloatType>::getNumQueued() const noexcept
 {
     const auto used = writeIndex.load() - readIndex.load();
     return used >= 0 ? used : used + fifoSize;
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::pushMeterFifo (const juce::AudioBuffer<FloatType>& buffer, int channels) noexcept
+void MeterWorker<FloatType>::pushMeterFifo (const juce::AudioBuffer<FloatType>& buffer, int channels) noexcept
 {
     if (! prepared.load())
         return;
@@ -188,14 +180,14 @@ void MeterProcessor<FloatType>::pushMeterFifo (const juce::AudioBuffer<FloatType
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::notifyIfBlockReady() noexcept
+void MeterWorker<FloatType>::notifyIfBlockReady() noexcept
 {
     if (prepared.load() && getNumQueued() >= 2 * blockSize)
         notify();
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::readBlock()
+void MeterWorker<FloatType>::readBlock()
 {
     if (! blockBuffer.hasBeenCleared())
         blockBuffer.clear();
@@ -218,7 +210,7 @@ void MeterProcessor<FloatType>::readBlock()
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::analyseBlock()
+void MeterWorker<FloatType>::analyseBlock()
 {
     // The block buffer holds 4097 samples of which the last stays 0: each block advances the
     // ballistics by 4097 samples' worth of time.
@@ -264,7 +256,7 @@ void MeterProcessor<FloatType>::analyseBlock()
 }
 
 template <typename FloatType>
-bool MeterProcessor<FloatType>::analyseNextBlock()
+bool MeterWorker<FloatType>::analyseNextBlock()
 {
     if (getNumQueued() < blockSize)
         return false;
@@ -275,7 +267,7 @@ bool MeterProcessor<FloatType>::analyseNextBlock()
 }
 
 template <typename FloatType>
-void MeterProcessor<FloatType>::run()
+void MeterWorker<FloatType>::work()
 {
     while (! threadShouldExit())
     {
@@ -286,6 +278,42 @@ void MeterProcessor<FloatType>::run()
     }
 }
 
+template <typename FloatType>
+MeterProcessor<FloatType>::MeterProcessor() : meterLock (this->worker->meterLock)
+{
+}
+
+template <typename FloatType>
+void MeterProcessor<FloatType>::prepare (int channels, int blockSize, double rate)
+{
+    this->worker->prepare (channels, blockSize, rate);
+}
+
+template <typename FloatType>
+void MeterProcessor<FloatType>::update (int channel, int overs, float seconds, float peak, float second, float levelDb)
+{
+    this->worker->update (channel, overs, seconds, peak, second, levelDb);
+}
+
+template <typename FloatType>
+void MeterProcessor<FloatType>::updateStereo (float seconds, float value1, float value2)
+{
+    this->worker->updateStereo (seconds, value1, value2);
+}
+
+template <typename FloatType>
+void MeterProcessor<FloatType>::readState (MeterSnapshot& snapshot)
+{
+    this->worker->readState (snapshot);
+}
+
+template <typename FloatType>
+float MeterProcessor<FloatType>::getLevel (int channel)
+{
+    return this->worker->getLevel (channel);
+}
+
+template class MeterWorker<float>;
 template class MeterProcessor<float>;
 
 } // namespace mtr

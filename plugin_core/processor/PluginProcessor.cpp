@@ -342,8 +342,8 @@ void PluginProcessor::finishBlock(juce::AudioBuffer<float>& wet, int numSamples)
 // analysers the audio thread cannot reach: the lock is held only to swap the pointers. Displays
 // may still hold a reference to an analyser taken out here; its thread is stopped before it is
 // let go, so whichever thread drops the last reference only frees memory. A thread that does
-// not stop in time is never killed: it ends after its pass, and a finisher keeps the analyser
-// until then.
+// not stop in time is never killed: it ends after its pass, with the analyser's working state,
+// which the analyser leaves to it when it goes.
 namespace
 {
 using SharedAnalyser = std::shared_ptr<FftAnalyser<float>>;
@@ -356,8 +356,8 @@ SharedAnalyser exchangeAnalyser(SharedAnalyser& slot, SharedAnalyser next)
 
 void stopAndRelease(SharedAnalyser& analyser)
 {
-    if (analyser != nullptr && ! stopWorkerWithin(*analyser))
-        releaseWhenStopped(std::move(analyser));
+    if (analyser != nullptr)
+        analyser->stopThread(workerStopTimeoutMs);
     analyser.reset();
 }
 
@@ -368,7 +368,6 @@ void prepareOrReplace(SharedAnalyser& analyser, int blockSize, double sampleRate
         return;
 
     const auto mode = analyser->mode;
-    releaseWhenStopped(std::move(analyser));
     analyser = std::make_shared<FftAnalyser<float>>(mode, sampleRate);
     analyser->prepare(blockSize, sampleRate);
 }

@@ -1,7 +1,5 @@
 #include "product/processor/SorvaneProcessor.h"
 
-#include "engine/threads/WorkerStop.h"
-
 #include "product/editor/editor/SorvaneEditor.h"
 #include "product/processor/params/PluginParameters.h"
 
@@ -48,11 +46,8 @@ SorvaneProcessor::SorvaneProcessor()
 
 SorvaneProcessor::~SorvaneProcessor()
 {
-    // A meter whose thread is still in a pass is not waited for here: it is let go of and
-    // deleted once the pass has ended.
-    for (auto* meter : { &scInputMeter, &scOutputMeter })
-        if (*meter != nullptr && ! (*meter)->stop())
-            cmn::releaseWhenStopped(std::shared_ptr<mtr::MeterProcessor<float>>(std::move(*meter)));
+    // A meter whose thread is still in a pass after the bounded wait leaves that pass to end
+    // by itself, with the meter's own state only.
     scInputMeter.reset();
     scOutputMeter.reset();
     grMeter.reset();

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 
 namespace sorvane_test
 {
+constexpr long futexCall = 202;   // x86_64
+
 inline bool aThreadWaitsOn (const void* mutex)
 {
-    constexpr long futexCall = 202;   // x86_64
     const auto address = (std::uintptr_t) mutex;
 
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
@@ -25,6 +27,42 @@ inline bool aThreadWaitsOn (const void* mutex)
             return true;
     }
     return false;
+}
+
+// The kernel's ids of this process's threads that carry the name (as a thread sets it for
+// itself; the kernel keeps its first 15 characters).
+inline juce::StringArray threadsNamed (const juce::String& name)
+{
+    juce::StringArray ids;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name.substring (0, 15))
+            ids.add (task.getFileName());
+    return ids;
+}
+
+inline bool aThreadIsNamed (const juce::String& name)
+{
+    return ! threadsNamed (name).isEmpty();
+}
+
+// The number of the system call a thread is blocked in, or -1 while it runs (or is gone).
+inline long blockingCallOf (const juce::String& threadId)
+{
+    const auto fields = juce::StringArray::fromTokens (
+        juce::File ("/proc/self/task").getChildFile (threadId).getChildFile ("syscall").loadFileAsString().trim(), " ", "");
+    return fields.size() >= 2 ? (long) fields[0].getLargeIntValue() : -1;
+}
+
+// Whether a thread waits to write under the lock (or writes): while a reader holds it, a reader
+// on another thread is turned away only then.
+inline bool aWriterWaitsOn (juce::ReadWriteLock& lock)
+{
+    return std::async (std::launch::async, [&lock] {
+               if (! lock.tryEnterRead())
+                   return true;
+               lock.exitRead();
+               return false;
+           }).get();
 }
 
 // Waits (bounded) until some thread is blocked on the mutex.

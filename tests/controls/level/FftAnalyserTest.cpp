@@ -8,7 +8,9 @@
 #include "controls/level/FftAnalyser.h"
 #include "controls/level/OouraFFT.h"
 #include "tests/support/NonFiniteValues.h"
+#include "tests/support/ThreadProbe.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WorkerBound.h"
 
 using Analyser = cmn::FftAnalyser<float>;
 
@@ -424,6 +426,44 @@ TEST (FftAnalyser, RepreparingWhileFeedingAndReading)
     audio.join();
     reader.join();
     EXPECT_TRUE (a.stopThread (2000));
+}
+
+// A reader holds the spectrum lock past the analyser's end while the analysis waits for it:
+// the end waits no longer than the bound, and the analysis, left to finish, touches nothing that
+// went with the analyser (run under AddressSanitizer).
+TEST (FftAnalyserThread, AnAnalyserHeldInAPassGoesWithinTheBoundAndLeavesThePassWhatItUses)
+{
+    sorvane_test::ThreadKillWatch watch;
+    const sorvane_test::ShortWorkerStopBound bound;
+    auto a = std::make_unique<Analyser> (spectrumFlags, 48000.0);
+    a->prepare (512, 48000.0);
+    auto& lock = a->lock;
+
+    {
+        auto reading = std::make_unique<juce::ScopedLock> (lock);
+        // Three frames' worth: the first is skipped, the second waits for the lock.
+        BinSine sine { a->getFftSize(), 40 };
+        juce::AudioBuffer<float> block (1, a->getFftSize());
+        for (int i = 0; i < 3; ++i)
+        {
+            sine.fill (block, 1);
+            a->pushBlock (block, 1);
+        }
+        ASSERT_TRUE (sorvane_test::waitUntilAThreadWaitsOn (&lock));
+
+        sorvane_test::BoundedCall destroy ([&] { a.reset(); });
+        const auto inTime = destroy.ready();
+        EXPECT_TRUE (inTime) << "the destructor waited past the bound";
+        if (inTime)
+        {
+            EXPECT_TRUE (sorvane_test::aThreadWaitsOn (&lock)) << "the pass is left to finish";
+            EXPECT_TRUE (sorvane_test::waitUntilAFinisherRuns()) << "nothing keeps what the pass uses";
+        }
+        reading.reset();
+    }
+
+    EXPECT_TRUE (sorvane_test::waitUntilNoFinisherRuns());
+    EXPECT_FALSE (watch.killed.load());
 }
 
 TEST (OouraFFT, MatchesADirectTransformAndInvertsExactly)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <JuceHeader.h>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "engine/analysers/AnalyserViewControl.h"
+#include "tests/support/ThreadProbe.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WorkerBound.h"
 
 using InOut = peq::PrePostFFTAnalyzer<float>;
 using Conflict = peq::ConflictAnalyzer<float>;
@@ -245,4 +248,69 @@ TEST (Analysers, ThreadsRunWhileFeedingSwitchingAndReading)
     done = true;
     audio.join();
     display.join();
+}
+
+namespace
+{
+    // The analyser's pass, which `startPass` sets going, waits for `lock`, held here past the
+    // analyser's end: the end waits no longer than the bound, and the pass, left to finish,
+    // touches nothing that went with the analyser (run under AddressSanitizer).
+    template <typename Analyser>
+    void expectHeldPassOutlivesTheAnalyser (const char* thread, std::unique_ptr<Analyser> analyser,
+                                            juce::CriticalSection& lock, const std::function<void()>& startPass)
+    {
+        sorvane_test::ThreadKillWatch watch;
+        const sorvane_test::ShortWorkerStopBound bound;
+
+        {
+            auto held = std::make_unique<juce::ScopedLock> (lock);
+            startPass();
+            ASSERT_TRUE (sorvane_test::waitUntilAThreadWaitsOn (&lock)) << thread;
+
+            sorvane_test::BoundedCall destroy ([&] { analyser.reset(); });
+            const auto inTime = destroy.ready();
+            EXPECT_TRUE (inTime) << thread << ": the destructor waited past the bound";
+            if (inTime)
+            {
+                EXPECT_TRUE (sorvane_test::aThreadWaitsOn (&lock)) << thread << ": the pass is left to finish";
+                EXPECT_TRUE (sorvane_test::waitUntilAFinisherRuns()) << thread << ": nothing keeps what the pass uses";
+            }
+            held.reset();
+        }
+
+        EXPECT_TRUE (sorvane_test::waitUntilNoFinisherRuns());
+        EXPECT_FALSE (watch.killed.load());
+    }
+}
+
+TEST (AnalyserThreads, AConflictAnalyserHeldInAPassGoesWithinTheBound)
+{
+    auto cf = std::make_unique<Conflict>();
+    auto* analyser = cf.get();
+    analyser->prepare (spec48);
+
+    // The thread's first pass ends in the conflict curve, under its lock.
+    expectHeldPassOutlivesTheAnalyser ("conflict_analyzer", std::move (cf), analyser->conflictLock, [analyser]
+    {
+        analyser->displayOpen = true;
+        analyser->conflictOn = true;
+        analyser->updateRunning();
+    });
+}
+
+TEST (AnalyserThreads, AnInOutAnalyserHeldInAPassGoesWithinTheBound)
+{
+    auto io = std::make_unique<InOut>();
+    auto* analyser = io.get();
+    analyser->prepare (spec48);
+    analyser->active = true;
+    const auto frame = toneBlock (analyser->inputChannel.getFftSize());
+    analyser->pushInput (frame, 2);
+
+    // A whole frame waits in the input channel; its spectrum is written under the channel's
+    // result lock.
+    expectHeldPassOutlivesTheAnalyser ("in_out_fft_analyzer", std::move (io), analyser->inputChannel.resultLock, [analyser]
+    {
+        analyser->startThread (juce::Thread::Priority::low);
+    });
 }

@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "engine/meters/MeterProcessor.h"
-#include "engine/threads/WorkerStop.h"
 #include "tests/support/ThreadProbe.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WorkerBound.h"
 
 using Meter = mtr::MeterProcessor<float>;
 
@@ -190,27 +190,51 @@ TEST (MeterProcessor, FeedingPollingAndPreparingAgain)
     EXPECT_FALSE (m.isThreadRunning());
 }
 
-TEST (MeterProcessorThread, AMeterStuckInAPassIsNeitherKilledNorWaitedForAndGoesWhenThePassEnds)
+TEST (MeterProcessorThread, AMeterHeldInAPassIsWaitedForNoLongerThanTheBoundAndLeavesThePassWhatItUses)
 {
     sorvane_test::ThreadKillWatch watch;
-    auto meter = std::make_shared<Meter>();
+    const sorvane_test::ShortWorkerStopBound bound;
+    auto meter = std::make_unique<Meter>();
     meter->prepare (2, 512, 48000.0);
-    std::weak_ptr<Meter> watched = meter;
+    auto& lock = meter->meterLock;
 
     {
-        // A display reads the meter under its lock; the measured block waits for it.
-        const juce::ScopedLock reading (meter->meterLock);
+        // A display reads the meter under its lock; the measured block waits for it, past the
+        // meter's own end.
+        auto reading = std::make_unique<juce::ScopedLock> (lock);
         const auto block = sineBlock (2, 8192, 0.5f);
         meter->pushMeterFifo (block, 2);
         meter->notifyIfBlockReady();
-        ASSERT_TRUE (sorvane_test::waitUntilAThreadWaitsOn (&meter->meterLock));
+        ASSERT_TRUE (sorvane_test::waitUntilAThreadWaitsOn (&lock));
 
-        EXPECT_FALSE (meter->stop());
-        EXPECT_FALSE (watch.killed.load());
+        {
+            sorvane_test::BoundedCall stop ([&] { EXPECT_FALSE (meter->stop()); });
+            EXPECT_TRUE (stop.ready()) << "stop waited past the bound";
+        }
+        {
+            // Preparing again needs the thread gone: the meter stays unprepared instead.
+            sorvane_test::BoundedCall prepare ([&] { meter->prepare (2, 512, 48000.0); });
+            const auto inTime = prepare.ready();
+            EXPECT_TRUE (inTime) << "prepare waited past the bound";
+            if (! inTime)
+                reading.reset();
+        }
+        EXPECT_FALSE (meter->isPrepared());
         EXPECT_TRUE (meter->isThreadRunning()) << "left to end its pass";
-        cmn::releaseWhenStopped (std::move (meter));
+
+        sorvane_test::BoundedCall destroy ([&] { meter.reset(); });
+        const auto inTime = destroy.ready();
+        EXPECT_TRUE (inTime) << "the destructor waited past the bound";
+        if (inTime)
+        {
+            EXPECT_TRUE (sorvane_test::aThreadWaitsOn (&lock)) << "the pass is left to finish";
+            EXPECT_TRUE (sorvane_test::waitUntilAFinisherRuns()) << "nothing keeps what the pass uses";
+        }
+        reading.reset();
     }
 
-    EXPECT_TRUE (waitUntil ([&] { return watched.expired(); })) << "deleted once its thread has ended";
+    // The pass ends with the meter's state, which goes with its finisher; under AddressSanitizer
+    // nothing freed is touched meanwhile.
+    EXPECT_TRUE (sorvane_test::waitUntilNoFinisherRuns());
     EXPECT_FALSE (watch.killed.load());
 }

@@ -2,6 +2,7 @@
 #include "engine/eq/BandResponse.h"
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ThreadProbe.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -268,30 +269,56 @@ TEST_F(LayersFixture, SummedCurveIsTheSumOfTheBandLevels)
     EXPECT_TRUE(sums.copyFrontCurve(0).isEmpty());
 }
 
-TEST_F(LayersFixture, AFrequencyChangeIsDrawnByTheNextPass)
+TEST_F(LayersFixture, AFrequencyChangeIsDrawnByThePassItWakes)
 {
+    // Band 1 (a peak) sums into the first routing, bands 0 and 2 into the second, which is summed
+    // after the first: a pass held at band 0 or band 2 has read band 1 already. Holding the two
+    // in turn lets one pass go on and holds the next.
     const LongPassInterval longInterval;
+    auto& eq = *model.controller.processor;
+    eq.routing[0].store(1);
+    eq.routing[2].store(1);
     makePanel();
-    model.setBand(1, "powered", 1.0f);
-    model.setBand(1, "gain", 9.0f);
+    for (int band = 0; band < 3; ++band)
+        model.setBand(band, "powered", 1.0f);
+    model.setBand(1, "gain", 9.0f); // wakes "sum_calc"
     auto& sums = *panel->getResponses();
-    auto& band = *panel->getBand(1);
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! sums.copyFrontCurve(0).isEmpty(); }));
-
-    const int passes = sums.getPassCount();
-    model.setBand(1, "freq", 5000.0f);
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! sums.copyFrontCurve(0).isEmpty() && ! sums.copyFrontCurve(1).isEmpty(); }));
     const float expectedX = peq::display::xForFrequency(5000.0, 0.0f, 776.0f);
+    ASSERT_GT(std::abs(peakX(sums.copyFrontCurve(0)) - expectedX), 100.0f);
 
-    // The band layer rebuilds on its next update; "sum_calc" is woken for a pass.
-    band.handleUpdateNowIfNeeded();
-    EXPECT_NEAR(peakX(band.copyCurve()), expectedX, 2.0f);
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return sums.getPassCount() > passes; }));
+    auto& bandZero = eq.bands[0].audioFilter.responseLock;
+    auto& bandTwo = eq.bands[2].audioFilter.responseLock;
+    auto& bandOneDesign = eq.bands[1].displayFilter.designLock;
+    std::future<void> change; // declared before the holds: a failed check releases them first
+    auto holdBandZero = std::make_unique<juce::ScopedReadLock>(bandZero);
+    sums.resized(); // wakes "sum_calc"
+    ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(bandZero); })) << "no pass reached band 0";
+    const int firstPass = sums.getPassCount();
 
-    // The tree tells the layer before the equaliser (its listeners are called newest first), so
-    // that woken pass may still see the old frequency; the pass after it draws the new one.
-    sums.stopThread(peq::ResponcesPanel::threadStopTimeoutMs);
-    sums.runPass();
-    EXPECT_NEAR(peakX(sums.copyFrontCurve(0)), expectedX, 2.0f);
+    // The change is held between the tree's notification and the redesign of band 1's filters
+    // (the display filter comes first). Whatever woke the thread so far, one more pass is due.
+    auto holdDesign = std::make_unique<juce::ScopedReadLock>(bandOneDesign);
+    change = std::async(std::launch::async, [&] { model.setBand(1, "freq", 5000.0f); });
+    ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(bandOneDesign); })) << "the change did not reach the filters";
+    sums.resized();
+
+    // The held pass goes on to band 2 and ends; the pass due after it reads band 1 before the
+    // redesign and is held at band 0. Nothing is due after that one.
+    auto holdBandTwo = std::make_unique<juce::ScopedReadLock>(bandTwo);
+    holdBandZero.reset();
+    ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(bandTwo); }));
+    holdBandZero = std::make_unique<juce::ScopedReadLock>(bandZero);
+    holdBandTwo.reset();
+    ASSERT_TRUE(waitUntil([&] { return sums.getPassCount() > firstPass && sorvane_test::aWriterWaitsOn(bandZero); }));
+
+    // The change reaches the filters, then the held pass ends: only a wake-up that comes after
+    // the redesign brings the pass that draws the new curve.
+    holdDesign.reset();
+    change.get();
+    holdBandZero.reset();
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return std::abs(peakX(sums.copyFrontCurve(0)) - expectedX) < 2.0f; }))
+        << "the pass woken by the change drew the old curve";
 }
 
 TEST_F(LayersFixture, APassStoppedHalfWayLeavesItsCurvesToTheNextPass)
@@ -325,17 +352,7 @@ TEST_F(LayersFixture, APassStoppedHalfWayLeavesItsCurvesToTheNextPass)
         ASSERT_TRUE(eq.bands[2].off.load());
         model.setBand(2, "gain", 3.0f); // wakes "sum_calc"; the band is off and adds nothing
 
-        // A reader other than this thread is turned away only while a writer waits: the pass
-        // has reached band 0.
-        const auto passWaits = [&held] {
-            return std::async(std::launch::async, [&held] {
-                       if (! held.tryEnterRead())
-                           return true;
-                       held.exitRead();
-                       return false;
-                   }).get();
-        };
-        ASSERT_TRUE(waitUntil(passWaits, 10000)) << "no pass reached band 0";
+        ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(held); }, 10000)) << "no pass reached band 0";
         EXPECT_FALSE(sums.stopThread(0)); // asked to stop; it stops as soon as the lock lets it go on
     }
     ASSERT_TRUE(sums.stopThread(peq::ResponcesPanel::threadStopTimeoutMs));

@@ -4,6 +4,7 @@
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ThreadProbe.h"
+#include "tests/support/WorkerBound.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -87,28 +88,36 @@ TEST_F(ThreadsFixture, PanelsComeAndGoWhileTheAudioThreadFeedsTheAnalysers)
     audio.join();
 }
 
-TEST_F(ThreadsFixture, ASumPassThatCannotFinishIsNeitherKilledNorWaitedForWhenTheDisplayGoes)
+TEST(SumCalcLifetime, APassThatOutlivesTheDisplayAndTheEqualiserTouchesNothingTheyOwned)
 {
     sorvane_test::ThreadKillWatch watch;
-    const auto& processor = model.controller.processor;
-    const auto holders = processor.use_count();
-    makeSmallPanel();
-    model.setBand(1, "powered", 1.0f);
-    auto& sums = *panel->getResponses();
-    auto& filter = processor->bands[1].audioFilter;
+    auto model = std::make_unique<EqModel>();
+    juce::Component top;
+    juce::Render3DManager renderer { top };
+    auto panel = std::make_unique<peq::ProEqPanel>(renderer, model->controller, *model->style);
+    top.setBounds(0, 0, 500, 200);
+    top.addAndMakeVisible(*panel);
+    panel->setBounds(0, 0, 500, 200);
+    model->setBand(1, "powered", 1.0f);
+    const std::weak_ptr<peq::ProEqProcessor<float>> equaliser = model->controller.processor;
 
     {
-        // A pass started after this needs the band's response, which is held here.
-        const juce::ScopedWriteLock busy(filter.responseLock);
-        const auto passes = sums.getPassCount();
-        ASSERT_TRUE(waitUntil([&] { return sums.getPassCount() > passes; }));
+        // A pass needs to write the band's response, which is held here until the display, the
+        // equaliser and the parameter trees it listened to are gone.
+        auto& response = model->controller.processor->bands[1].audioFilter.responseLock;
+        const juce::ScopedReadLock busy(response);
+        ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(response); })) << "no pass reached the band";
 
         panel.reset();
+        model.reset();
         EXPECT_FALSE(watch.killed.load());
-        EXPECT_GT(processor.use_count(), holders) << "the pass still has the processor";
+        EXPECT_TRUE(equaliser.expired()) << "the pass kept the equaliser, which would go on its thread";
+        EXPECT_TRUE(sorvane_test::aThreadIsNamed("sum_calc")) << "the pass is left to finish";
     }
 
-    // Once the pass can end, the thread ends and lets go of what it used.
-    EXPECT_TRUE(waitUntil([&] { return processor.use_count() == holders; }));
+    // The pass ends, and what it kept goes with its finisher; under AddressSanitizer nothing
+    // freed with the equaliser or its trees may be touched meanwhile.
+    EXPECT_TRUE(waitUntil([&] { return equaliser.expired() && ! sorvane_test::aThreadIsNamed("sum_calc"); }));
+    EXPECT_TRUE(sorvane_test::waitUntilNoFinisherRuns());
     EXPECT_FALSE(watch.killed.load());
 }
