@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <string>
 
 namespace sorvane_test
 {
@@ -54,5 +55,28 @@ inline bool waitUntilAFinisherRuns()
 inline bool waitUntilNoFinisherRuns()
 {
     return waitUntil ([] { return ! aThreadIsNamed ("worker_finisher"); });
+}
+
+// An owner goes (`destroy`) while its worker's pass waits for `lock`, which the test holds; then
+// the test lets the pass go on (`release`). The owner must go within the bound, leaving the pass
+// to finish and a finisher keeping what the pass uses. Returns what went wrong, or nothing.
+inline std::string ownerGoesWithinTheBound (std::function<void()> destroy, const void* lock, const std::function<void()>& release)
+{
+    std::string faults;
+    BoundedCall call (std::move (destroy));
+    if (! call.ready())
+    {
+        faults += "the destructor waited past the bound; ";
+    }
+    else
+    {
+        if (! aThreadWaitsOn (lock))
+            faults += "the pass was not left to finish; ";
+        if (! waitUntilAFinisherRuns())
+            faults += "nothing keeps what the pass uses; ";
+    }
+    release();
+    call.finish();
+    return faults;
 }
 } // namespace sorvane_test

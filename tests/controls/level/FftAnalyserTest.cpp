@@ -451,15 +451,7 @@ TEST (FftAnalyserThread, AnAnalyserHeldInAPassGoesWithinTheBoundAndLeavesThePass
         }
         ASSERT_TRUE (sorvane_test::waitUntilAThreadWaitsOn (&lock));
 
-        sorvane_test::BoundedCall destroy ([&] { a.reset(); });
-        const auto inTime = destroy.ready();
-        EXPECT_TRUE (inTime) << "the destructor waited past the bound";
-        if (inTime)
-        {
-            EXPECT_TRUE (sorvane_test::aThreadWaitsOn (&lock)) << "the pass is left to finish";
-            EXPECT_TRUE (sorvane_test::waitUntilAFinisherRuns()) << "nothing keeps what the pass uses";
-        }
-        reading.reset();
+        EXPECT_EQ (sorvane_test::ownerGoesWithinTheBound ([&] { a.reset(); }, &lock, [&] { reading.reset(); }), "");
     }
 
     EXPECT_TRUE (sorvane_test::waitUntilNoFinisherRuns());

@@ -267,15 +267,7 @@ namespace
             startPass();
             ASSERT_TRUE (sorvane_test::waitUntilAThreadWaitsOn (&lock)) << thread;
 
-            sorvane_test::BoundedCall destroy ([&] { analyser.reset(); });
-            const auto inTime = destroy.ready();
-            EXPECT_TRUE (inTime) << thread << ": the destructor waited past the bound";
-            if (inTime)
-            {
-                EXPECT_TRUE (sorvane_test::aThreadWaitsOn (&lock)) << thread << ": the pass is left to finish";
-                EXPECT_TRUE (sorvane_test::waitUntilAFinisherRuns()) << thread << ": nothing keeps what the pass uses";
-            }
-            held.reset();
+            EXPECT_EQ (sorvane_test::ownerGoesWithinTheBound ([&] { analyser.reset(); }, &lock, [&] { held.reset(); }), "") << thread;
         }
 
         EXPECT_TRUE (sorvane_test::waitUntilNoFinisherRuns());

@@ -222,15 +222,7 @@ TEST (MeterProcessorThread, AMeterHeldInAPassIsWaitedForNoLongerThanTheBoundAndL
         EXPECT_FALSE (meter->isPrepared());
         EXPECT_TRUE (meter->isThreadRunning()) << "left to end its pass";
 
-        sorvane_test::BoundedCall destroy ([&] { meter.reset(); });
-        const auto inTime = destroy.ready();
-        EXPECT_TRUE (inTime) << "the destructor waited past the bound";
-        if (inTime)
-        {
-            EXPECT_TRUE (sorvane_test::aThreadWaitsOn (&lock)) << "the pass is left to finish";
-            EXPECT_TRUE (sorvane_test::waitUntilAFinisherRuns()) << "nothing keeps what the pass uses";
-        }
-        reading.reset();
+        EXPECT_EQ (sorvane_test::ownerGoesWithinTheBound ([&] { meter.reset(); }, &lock, [&] { reading.reset(); }), "");
     }
 
     // The pass ends with the meter's state, which goes with its finisher; under AddressSanitizer
