@@ -33,6 +33,18 @@ protected:
         return desktop.capture((::Window) (juce::pointer_sized_int) editor->getWindowHandle());
     }
 
+    // The frame with the test panel, on the desktop at the screen's top left corner.
+    FrameEditor& makeEditorAtTheCorner()
+    {
+        auto& e = makeEditor(true, [](cmn::PluginEditor& owner) {
+            auto* panel = new TestControlPanel(owner);
+            panel->createControls();
+            return panel;
+        });
+        e.setTopLeftPosition(0, 0);
+        return e;
+    }
+
     void keep(const juce::Image& image, const juce::String& name)
     {
         EXPECT_TRUE(sorvane_test::keepScreenshot(image, name));
@@ -45,12 +57,7 @@ TEST_F(FrameScreenshot, FrameWithTheMenuClosedAndOpen)
 {
     ASSERT_TRUE(desktop.isOpen());
     processor->prepareToPlay(44100.0, 512);
-    auto& e = makeEditor(true, [](cmn::PluginEditor& owner) {
-        auto* panel = new TestControlPanel(owner);
-        panel->createControls();
-        return panel;
-    });
-    e.setTopLeftPosition(0, 0);
+    auto& e = makeEditorAtTheCorner();
     ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000));
 
     juce::AudioBuffer<float> buffer(2, 512);
@@ -151,12 +158,7 @@ TEST_F(FrameScreenshot, InvalidPresetNameMessageOverTheEditor)
     {
         juce::NativeMessageBox::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, editor.get());
     };
-    auto& e = makeEditor(true, [](cmn::PluginEditor& owner) {
-        auto* panel = new TestControlPanel(owner);
-        panel->createControls();
-        return panel;
-    });
-    e.setTopLeftPosition(0, 0);
+    auto& e = makeEditorAtTheCorner();
     ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000));
 
     e.getToolbar()->getSaveAsButton().triggerClick();
