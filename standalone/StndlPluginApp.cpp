@@ -3,6 +3,13 @@
 #include "plugin_core/resources/FrameworkKeys.h"
 #include "standalone/HostIntegration.h"
 #include "standalone/StndlPluginClientWnd.h"
+#include "editor_frame/editor/UpdateCommand.h"
+#include "engine/threads/LetGoThreads.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace cmn
 {
@@ -135,6 +142,10 @@ void StndlPluginApp::shutdown()
         return;
     }
 
+    // All the waits for threads at quit together end within the bound of the longest of them,
+    // the wait for a stopped update-check probe.
+    const auto waitsEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(UpdateCommand::probeStopTimeoutMs);
+
     // Everything is stored and the file written before any thread is stopped.
     if (mainWindow != nullptr)
         if (auto* holder = mainWindow->getPluginHolder())
@@ -146,6 +157,21 @@ void StndlPluginApp::shutdown()
     instanceChannel = nullptr;
     instanceLock = nullptr;
     quitSignals = nullptr;
+
+    // The last step: the threads the program let go (workers still finishing a pass, the update
+    // check's requests and their stops) end before the framework's teardown and the exit
+    // handlers pull static state from under them. One that has not ended in time (a host-name
+    // lookup that no name server answers can hold a request for many seconds) is left behind:
+    // the program then ends right here, without that teardown, since everything is stored and
+    // every file written and closed by now.
+    const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(waitsEnd - std::chrono::steady_clock::now()).count();
+    if (! LetGoThreads::waitUntilNoneRuns((int) std::max<long long>(0, leftMs)))
+    {
+        juce::Logger::writeToLog("Ending with " + juce::String(LetGoThreads::numberRunning())
+                                 + " background thread(s) still running, left behind");
+        std::fflush(nullptr);
+        std::_Exit(getApplicationReturnValue());
+    }
 }
 
 void StndlPluginApp::anotherInstanceStarted(const juce::String&)

@@ -3,6 +3,8 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "engine/threads/LetGoThreads.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -78,7 +80,17 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     installIgnoringXErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto result = RUN_ALL_TESTS();
+    auto result = RUN_ALL_TESTS();
+    // Threads that the tests let go (finishers of workers, web requests and their stops) end
+    // before the exit handlers tear down the static state they may still use.
+    constexpr int letGoThreadsBoundMs = 30000;
+    if (! cmn::LetGoThreads::waitUntilNoneRuns(letGoThreadsBoundMs))
+    {
+        std::fprintf(stderr, "%d thread(s) that the tests let go still ran %d ms after the last test\n",
+                     cmn::LetGoThreads::numberRunning(), letGoThreadsBoundMs);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     checkForLeaksWhileTheDriverIsLoaded();
     return result;
 }

@@ -49,7 +49,7 @@ void UpdateCommand::run()
         const std::lock_guard<std::mutex> l(state->lock);
         state->running = true;
     }
-    RequestThreads::start([s = state, probeCopy = probe] {
+    LetGoThreads::start([s = state, probeCopy = probe] {
         const bool answered = probeCopy ? probeCopy() : false;
         {
             const std::lock_guard<std::mutex> l(s->lock);

@@ -17,7 +17,7 @@ namespace cmn
 // and reaches nobody once the command (with its editor) is gone. While a probe or a check runs,
 // a further request does nothing.
 //
-// The probe runs on a request thread (RequestThreads). Going away, the command asks for the
+// The probe runs on a thread let go (LetGoThreads). Going away, the command asks for the
 // probe's request to be stopped (which never waits for the network) and waits a bounded time
 // for the probe to end. A probe that does not end in time, as one whose site's host name is
 // still being looked up, is left to finish on its own: its thread holds everything it touches

@@ -4,13 +4,16 @@
 // Whatever its thread still uses must then outlive the worker's owner: a worker keeps all its
 // thread works on in one shared block, the WorkerThread object itself, and an owner that goes
 // lets go of its share (letGoOfWorker); a finisher keeps the block until the thread has ended.
+// Finishers are threads let go (LetGoThreads), so whoever must not go on while one runs can wait
+// for them.
 #pragma once
 
 #include <JuceHeader.h>
 
+#include "engine/threads/LetGoThreads.h"
+
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <type_traits>
 
 namespace cmn
@@ -99,9 +102,10 @@ bool startWorker (Worker& worker, juce::Thread::Priority priority, int timeoutMs
     return worker.isThreadRunning();
 }
 
-// Lets go of a worker whose thread was asked to exit. While that thread still runs, a detached
-// finisher thread ("worker_finisher") keeps a reference, asleep until the thread has ended, so
-// the worker is deleted only then, by whoever lets go of it last.
+// Lets go of a worker whose thread was asked to exit. While that thread still runs, a finisher
+// thread ("worker_finisher", one of the LetGoThreads) keeps a reference, asleep until the thread
+// has ended, so the worker is deleted only then, by whoever lets go of it last. Throws
+// std::system_error when no finisher can be made.
 template <typename Worker>
 void releaseWhenStopped (std::shared_ptr<Worker> worker)
 {
@@ -110,12 +114,12 @@ void releaseWhenStopped (std::shared_ptr<Worker> worker)
     if (worker == nullptr || ! worker->isThreadRunning())
         return;
 
-    std::thread ([kept = std::move (worker)]() mutable
+    LetGoThreads::start ([kept = std::move (worker)]() mutable
     {
         juce::Thread::setCurrentThreadName ("worker_finisher");
         kept->waitForThreadToExit (-1);
         kept.reset();
-    }).detach();
+    });
 }
 
 // An owner's share of a worker goes: its thread is asked to exit and given at most timeoutMs to

@@ -172,7 +172,7 @@ juce::String PluginLatestVersionChecker::fetchDocument(juce::String& body)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(requestDeadlineMs);
     try
     {
-        RequestThreads::start([request, url = juce::URL(versionInfoUrl)] { DocumentRequest::make(*request, url); });
+        LetGoThreads::start([request, url = juce::URL(versionInfoUrl)] { DocumentRequest::make(*request, url); });
     }
     catch (const std::system_error&)
     {

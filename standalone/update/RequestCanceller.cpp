@@ -1,10 +1,6 @@
 #include "standalone/update/RequestCanceller.h"
 
-#include <algorithm>
-#include <chrono>
-#include <list>
 #include <system_error>
-#include <thread>
 
 namespace cmn
 {
@@ -61,7 +57,7 @@ void RequestCanceller::cancel()
     try
     {
         // The request stays valid until the stop is done: its worker's detach waits for that.
-        RequestThreads::start([c = core, request = core->attached] {
+        LetGoThreads::start([c = core, request = core->attached] {
             request->cancel();
             {
                 const std::lock_guard<std::mutex> stopped(c->lock);
@@ -81,90 +77,6 @@ bool RequestCanceller::isCancelled() const
 {
     const std::lock_guard<std::mutex> l(core->lock);
     return core->cancelled;
-}
-
-namespace
-{
-    struct RequestThreadList
-    {
-        struct Entry
-        {
-            std::thread thread;
-            bool ended = false;
-        };
-
-        std::mutex lock;
-        std::condition_variable changed;
-        std::list<Entry> entries;
-
-        // Takes out the threads that have ended and joins them.
-        void joinEnded()
-        {
-            std::list<Entry> ended;
-            {
-                const std::lock_guard<std::mutex> l(lock);
-                for (auto e = entries.begin(); e != entries.end();)
-                {
-                    const auto next = std::next(e);
-                    if (e->ended)
-                        ended.splice(ended.end(), entries, e);
-                    e = next;
-                }
-            }
-            for (auto& e : ended)
-                e.thread.join();
-        }
-    };
-
-    // Never destroyed: threads left behind may still run while the program ends.
-    RequestThreadList& requestThreads()
-    {
-        static auto* threads = new RequestThreadList();
-        return *threads;
-    }
-}
-
-void RequestThreads::start(std::function<void()> work)
-{
-    auto& list = requestThreads();
-    const std::lock_guard<std::mutex> l(list.lock);
-    const auto entry = list.entries.emplace(list.entries.end());
-    try
-    {
-        entry->thread = std::thread([&list, entry, w = std::move(work)]() mutable {
-            list.joinEnded();
-            w();
-            w = nullptr; // what the work holds goes before the thread counts as ended
-            {
-                const std::lock_guard<std::mutex> ending(list.lock);
-                entry->ended = true;
-            }
-            list.changed.notify_all();
-        });
-    }
-    catch (...)
-    {
-        list.entries.erase(entry);
-        throw;
-    }
-}
-
-bool RequestThreads::waitUntilNoneRuns(int timeoutMs)
-{
-    auto& list = requestThreads();
-    std::list<RequestThreadList::Entry> ended;
-    {
-        std::unique_lock<std::mutex> l(list.lock);
-        const auto allEnded = [&list] {
-            return std::all_of(list.entries.begin(), list.entries.end(), [](const auto& e) { return e.ended; });
-        };
-        if (! list.changed.wait_for(l, std::chrono::milliseconds(timeoutMs), allEnded))
-            return false;
-        ended.swap(list.entries);
-    }
-    for (auto& e : ended)
-        e.thread.join();
-    return true;
 }
 
 } // namespace cmn

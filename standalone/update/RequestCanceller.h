@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "engine/threads/LetGoThreads.h"
+
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -15,10 +17,10 @@ namespace cmn
 //
 // Stopping a request can take long: while its host name is still being looked up, the network
 // library waits for the lookup to end (many seconds when a name server does not answer) before
-// it lets go of the request. So the stop itself is made by a thread of its own, which keeps this
-// canceller's state alive; cancel() only starts it and returns. The worker's detach() waits for
-// that stop to be done with its request, so only the worker, never the caller of cancel(), may
-// be held up by a slow lookup.
+// it lets go of the request. So the stop itself is made by a thread of its own (one of the
+// LetGoThreads), which keeps this canceller's state alive; cancel() only starts it and returns.
+// The worker's detach() waits for that stop to be done with its request, so only the worker,
+// never the caller of cancel(), may be held up by a slow lookup.
 class RequestCanceller
 {
 public:
@@ -48,24 +50,6 @@ private:
     std::shared_ptr<Core> core;
 
     JUCE_DECLARE_NON_COPYABLE(RequestCanceller)
-};
-
-// The threads that make or stop web requests for owners that may go before them: a request, or
-// its stop, that a slow host-name lookup holds is left to end by itself, holding nothing of its
-// owner. The threads are kept here and joined once they have ended: each new one joins those
-// that ended before it started, and waitUntilNoneRuns joins all. A program that must not end
-// under one of them (it would pull the network library's shared state from under it) can so
-// wait for them.
-class RequestThreads
-{
-public:
-    // Runs `work` on a new thread. Throws std::system_error, as std::thread does, when no thread
-    // can be made.
-    static void start(std::function<void()> work);
-
-    // Waits up to `timeoutMs` until every thread started here has ended and joins them; returns
-    // whether they have all ended.
-    static bool waitUntilNoneRuns(int timeoutMs);
 };
 
 } // namespace cmn

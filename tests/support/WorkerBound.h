@@ -52,9 +52,11 @@ inline bool waitUntilAFinisherRuns()
     return waitUntil ([] { return aThreadIsNamed ("worker_finisher"); });
 }
 
+// Waits, through the list of threads let go, until every finisher has ended: what they did, the
+// deletion of the workers they kept included, is then ordered before the test goes on.
 inline bool waitUntilNoFinisherRuns()
 {
-    return waitUntil ([] { return ! aThreadIsNamed ("worker_finisher"); });
+    return cmn::LetGoThreads::waitUntilNoneRuns (10000);
 }
 
 // An owner goes (`destroy`) while its worker's pass waits for `lock`, which the test holds; then

@@ -24,7 +24,7 @@ class UpdateCommandProbe : public ::testing::Test
 protected:
     // A probe left behind ends before the test does: ending the program under it would pull
     // the network library's state from under it.
-    void TearDown() override { EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000)); }
+    void TearDown() override { EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(10000)); }
 };
 
 TEST_F(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)

@@ -49,5 +49,6 @@ TEST (WorkerFinisher, SleepsUntilTheWorkersRunHasEndedThenLetsGoOfIt)
     EXPECT_FALSE (watched.expired());
 
     held.unlock();
-    EXPECT_TRUE (waitUntil ([&] { return watched.expired() && ! sorvane_test::aThreadIsNamed ("worker_finisher"); }));
+    EXPECT_TRUE (cmn::LetGoThreads::waitUntilNoneRuns (10000));
+    EXPECT_TRUE (watched.expired());
 }

@@ -1337,5 +1337,8 @@ TEST_F(UserFlows, EndsWithinTheProbesStopBoundWhileItsNameLookupHangs)
     // longer.
     const auto tookMs = (int) (juce::Time::getMillisecondCounter() - asked);
     EXPECT_LT(tookMs, cmn::UpdateCommand::probeStopTimeoutMs + 8000) << "looked up: " << lookups.loadFileAsString();
+    // The probe's thread, still in the lookup, was left behind: the program ended without
+    // tearing down the state that thread may still reach.
+    EXPECT_TRUE(app.errorOutput().contains("still running, left behind")) << app.errorOutput();
 }
 } // namespace

@@ -69,7 +69,7 @@ protected:
 
     // A request left behind ends before the test does: ending the program under it would pull
     // the network library's state from under it.
-    void TearDown() override { EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000)); }
+    void TearDown() override { EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(10000)); }
 
     LoopbackHttpServer server;
 };
@@ -369,7 +369,7 @@ protected:
     {
         checker.reset();
         lookup.reset();
-        EXPECT_TRUE(cmn::RequestThreads::waitUntilNoneRuns(10000));
+        EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(10000));
     }
 
     std::optional<sorvane_test::HangingNameLookup> lookup { std::in_place, host, 8000 };
