@@ -6,9 +6,11 @@
 #include "engine/threads/LetGoThreads.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -44,12 +46,13 @@ bool useAllocatedDisplay()
 // A test that opens windows and has no display of its own (the runner was given no pool) waits
 // until no other such test runs on its display: the keyboard focus belongs to one window of a
 // display, and a test beside it would take it away between a click and the keys that follow.
-// The turn is a lock on a file named after the display, held until the process ends.
-void waitForTurnOnSharedDisplay()
+// The turn is a lock on a file named after the display, held until the process ends. Returns
+// why the test cannot have its turn, or nothing once it has it.
+std::string waitForTurnOnSharedDisplay()
 {
     const char* display = std::getenv("DISPLAY");
     if (std::getenv("SORVANE_TEST_OPENS_WINDOWS") == nullptr || display == nullptr)
-        return;
+        return {};
     std::string name;
     for (const char* c = display; *c != 0; ++c)
         name += std::isalnum((unsigned char) *c) ? *c : '_';
@@ -57,25 +60,33 @@ void waitForTurnOnSharedDisplay()
     const auto path = std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") + "/sorvane-test-display" + name + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
-        return;
-    // Bounded below the runner's own time limit of a test; a test that gets no turn runs anyway.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        return "cannot open " + path + " (" + std::strerror(errno) + "), which gives the window tests their turns on the display "
+             + display;
+    // Bounded below the runner's own time limit of a test, so that the test fails saying why.
+    constexpr int turnWaitSeconds = 240;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(turnWaitSeconds);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         if (std::chrono::steady_clock::now() > giveUp)
-        {
-            std::fprintf(stderr, "No turn on the shared display %s: running beside other window tests\n", display);
-            return;
-        }
+            return "no turn on the shared display " + std::string(display) + " within " + std::to_string(turnWaitSeconds)
+                 + " s: another window test held it all the while, and beside it the keyboard focus would go back and forth";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return {};
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (! useAllocatedDisplay())
-        waitForTurnOnSharedDisplay();
+    {
+        const auto problem = waitForTurnOnSharedDisplay();
+        if (! problem.empty())
+        {
+            std::fprintf(stderr, "Not run: %s\n", problem.c_str());
+            return 1;
+        }
+    }
     pinGraphicsDriverLibraries();
     ::testing::InitGoogleTest(&argc, argv);
     installIgnoringXErrorHandler();
