@@ -48,7 +48,7 @@ FftAnalyzerPanel::FftAnalyzerPanel(ProEqController<float>& c, UIBase& s) : contr
 
     auto& analyser = controller.processor->inOutAnalyzer;
     analyser.active.store(true);
-    if (cmn::startWorker(analyser, juce::Thread::Priority::low, threadStopTimeoutMs))
+    if (cmn::startWorker(analyser, juce::Thread::Priority::low))
         analyser.resetChannels();
 
     auto& conflict = controller.processor->conflictAnalyzer;
@@ -62,11 +62,11 @@ FftAnalyzerPanel::~FftAnalyzerPanel()
     conflict.displayOpen.store(false);
     conflict.updateRunning();
 
-    // A thread still in its pass after the bounded wait is left to end by itself (it is never
+    // A thread still in its pass after the bounded wait (cmn::workerStopTimeoutMs) is left to end by itself (it is never
     // killed); its channels, which the reset would have to wait for, are reset on the next open.
     auto& analyser = controller.processor->inOutAnalyzer;
     analyser.active.store(false);
-    if (cmn::stopWorkerWithin(analyser, threadStopTimeoutMs))
+    if (cmn::stopWorkerWithin(analyser))
         analyser.resetChannels();
 }
 

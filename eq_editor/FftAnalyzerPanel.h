@@ -19,9 +19,6 @@ namespace peq
 class FftAnalyzerPanel : public juce::Component, public Padding<float>
 {
 public:
-    // How long destruction waits for an analyser thread to stop.
-    static constexpr int threadStopTimeoutMs = 2000;
-
     FftAnalyzerPanel(ProEqController<float>& controller, UIBase& style);
     ~FftAnalyzerPanel() override;
 

@@ -114,7 +114,7 @@ ResponcesPanel::~ResponcesPanel()
 {
     controller.processor->removeBandListener(this);
     sums->detachOwner();
-    cmn::letGoOfWorker(sums, threadStopTimeoutMs);
+    cmn::letGoOfWorker(sums);
     repaintRequest.cancelPendingUpdate();
 }
 

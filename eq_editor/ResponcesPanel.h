@@ -25,7 +25,6 @@ public:
     // The time after which the thread runs a pass when nothing woke it. Read before each wait:
     // tests that check the wake-ups lengthen it before they make a layer.
     static inline std::atomic<int> passIntervalMs { 1000 / 25 };
-    static constexpr int threadStopTimeoutMs = 2000;
 
     ResponcesPanel(ProEqController<float>& controller, UIBase& style);
     ~ResponcesPanel() override;

@@ -1,5 +1,6 @@
 #include "eq_editor/DisplayMaps.h"
 #include "engine/eq/BandResponse.h"
+#include "engine/threads/WorkerStop.h"
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ThreadProbe.h"
@@ -355,7 +356,7 @@ TEST_F(LayersFixture, APassStoppedHalfWayLeavesItsCurvesToTheNextPass)
         ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(held); }, 10000)) << "no pass reached band 0";
         EXPECT_FALSE(sums.stopThread(0)); // asked to stop; it stops as soon as the lock lets it go on
     }
-    ASSERT_TRUE(sums.stopThread(peq::ResponcesPanel::threadStopTimeoutMs));
+    ASSERT_TRUE(sums.stopThread(cmn::workerStopTimeoutMs));
     EXPECT_NEAR(peakX(sums.copyFrontCurve(0)), oldX, 2.0f) << "the stopped pass published nothing";
 
     sums.runPass();

@@ -91,6 +91,7 @@ TEST_F(ThreadsFixture, PanelsComeAndGoWhileTheAudioThreadFeedsTheAnalysers)
 TEST(SumCalcLifetime, APassThatOutlivesTheDisplayAndTheEqualiserTouchesNothingTheyOwned)
 {
     sorvane_test::ThreadKillWatch watch;
+    const sorvane_test::ShortWorkerStopBound bound;
     auto model = std::make_unique<EqModel>();
     juce::Component top;
     juce::Render3DManager renderer { top };
@@ -105,19 +106,30 @@ TEST(SumCalcLifetime, APassThatOutlivesTheDisplayAndTheEqualiserTouchesNothingTh
         // A pass needs to write the band's response, which is held here until the display, the
         // equaliser and the parameter trees it listened to are gone.
         auto& response = model->controller.processor->bands[1].audioFilter.responseLock;
-        const juce::ScopedReadLock busy(response);
+        auto busy = std::make_unique<juce::ScopedReadLock>(response);
         ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(response); })) << "no pass reached the band";
 
-        panel.reset();
-        model.reset();
-        EXPECT_FALSE(watch.killed.load());
-        EXPECT_TRUE(equaliser.expired()) << "the pass kept the equaliser, which would go on its thread";
-        EXPECT_TRUE(sorvane_test::aThreadIsNamed("sum_calc")) << "the pass is left to finish";
+        // Made on a thread of its own (the display is off screen, and the message thread only
+        // waits meanwhile), so that a wait without a bound fails here instead of hanging.
+        sorvane_test::BoundedCall goes([&] {
+            panel.reset();
+            model.reset();
+        });
+        const bool inTime = goes.ready();
+        EXPECT_TRUE(inTime) << "the display or the equaliser waited for the held pass past the bound";
+        if (inTime)
+        {
+            EXPECT_TRUE(equaliser.expired()) << "the pass kept the equaliser, which would go on its thread";
+            EXPECT_TRUE(sorvane_test::aThreadIsNamed("sum_calc")) << "the pass is left to finish";
+        }
+        busy.reset();
+        goes.finish();
     }
 
     // The pass ends, and what it kept goes with its finisher; under AddressSanitizer nothing
     // freed with the equaliser or its trees may be touched meanwhile.
-    EXPECT_TRUE(waitUntil([&] { return equaliser.expired() && ! sorvane_test::aThreadIsNamed("sum_calc"); }));
     EXPECT_TRUE(sorvane_test::waitUntilNoFinisherRuns());
+    EXPECT_TRUE(equaliser.expired());
+    EXPECT_TRUE(waitUntil([] { return ! sorvane_test::aThreadIsNamed("sum_calc"); }));
     EXPECT_FALSE(watch.killed.load());
 }
