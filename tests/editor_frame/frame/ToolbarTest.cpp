@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace frametest
@@ -95,22 +96,51 @@ protected:
         drainMessages();
     }
 
-    // One change of the current preset or of the preset list, and what the preset buttons
-    // show afterwards.
+    // What the toolbar shows of the current preset: its name, the preset buttons and the combo's
+    // modified mark.
+    struct Shown
+    {
+        juce::String current;
+        bool previous, next, save, del, modified;
+
+        bool operator==(const Shown& o) const
+        {
+            return current == o.current && previous == o.previous && next == o.next && save == o.save && del == o.del
+                && modified == o.modified;
+        }
+
+        friend std::ostream& operator<<(std::ostream& out, const Shown& s)
+        {
+            return out << s.current << ": previous " << s.previous << ", next " << s.next << ", save " << s.save
+                       << ", delete " << s.del << ", modified " << s.modified;
+        }
+    };
+
+    Shown shown()
+    {
+        auto& t = toolbar();
+        return { currentPreset().name, t.getPreviousButton().isEnabled(), t.getNextButton().isEnabled(),
+                 t.getSaveButton().isEnabled(), t.getDeleteButton().isEnabled(), t.getPresetCombo().isModified() };
+    }
+
+    // One change of the current preset or of the preset list, made after `prepare`, and what the
+    // toolbar shows afterwards.
     struct PresetChange
     {
         const char* path;
         juce::StringArray users;  // the user presets beside the factory preset "Factory One"
         const char* startAt;      // the preset current before the change
+        std::function<void()> prepare;
         std::function<void()> change;
-        const char* currentAfter;
-        bool previous, next, del;
+        Shown after;
         bool stepBack;            // no question is open afterwards: Previous is clicked once
     };
 
     const juce::StringArray userPresets { "Alpha", "echo", "preset1", "preset2", "zeta" };
 
-    // Each change with a new processor, preset folder and editor.
+    // Each change with a new processor, preset folder and editor. What the toolbar shows after
+    // the change must differ from what it showed right before it: a row whose change shows
+    // nothing new would pass just as well without the toolbar following the change.
     void checkPresetButtonsAfter(const std::vector<PresetChange>& changes)
     {
         for (const auto& c : changes)
@@ -124,22 +154,24 @@ protected:
                 writeLikeTheProcessor("User/" + name + ".ovsv_preset", name, true);
             makeEditor(true);
             ASSERT_NO_FATAL_FAILURE(choosePreset(c.startAt));
+            if (c.prepare)
+                ASSERT_NO_FATAL_FAILURE(c.prepare());
+            drainMessages();
+            const auto before = shown();
+            ASSERT_FALSE(before == c.after) << "the row expects what the toolbar showed before the change: " << before;
 
             ASSERT_NO_FATAL_FAILURE(c.change());
             drainMessages();
 
-            auto& t = toolbar();
-            const auto current = currentPreset();
-            EXPECT_EQ(current.name, c.currentAfter);
-            EXPECT_EQ(t.getPreviousButton().isEnabled(), c.previous);
-            EXPECT_EQ(t.getNextButton().isEnabled(), c.next);
-            EXPECT_EQ(t.getDeleteButton().isEnabled(), c.del);
+            const auto after = shown();
+            EXPECT_EQ(after, c.after);
 
             if (c.stepBack)
             {
-                t.getPreviousButton().triggerClick();
-                EXPECT_TRUE(pumpUntil([&] { return currentPreset().itemId == current.itemId - 1; }))
-                    << "Previous did not step back from " << current.name;
+                const auto itemId = currentPreset().itemId;
+                toolbar().getPreviousButton().triggerClick();
+                EXPECT_TRUE(pumpUntil([&] { return currentPreset().itemId == itemId - 1; }))
+                    << "Previous did not step back from " << after.current;
             }
         }
     }
@@ -444,48 +476,52 @@ TEST_F(Toolbar, PreviousAndNextStepThroughThePresetListAsTheComboShowsIt)
     EXPECT_FALSE(t.getPreviousButton().isEnabled());
 }
 
-// The preset buttons follow the current preset and the list whenever either changes: after
-// "Save as", a save, a delete, an import and a rescan, each done as the user does it. Every
-// preset holds the processor's starting values, so that loading one changes no parameter and
-// the undo history, which refreshes the toolbar as well, stays still.
+// The preset buttons and the modified mark follow the current preset and the list whenever
+// either changes: after "Save as", a save, a delete, an import and a rescan, each done as the
+// user does it. Every preset holds the processor's starting values, so that loading one changes
+// no parameter and the undo history, which refreshes the toolbar as well, stays still.
 TEST_F(Toolbar, PresetButtonsFollowTheCurrentPresetAfterSaveAsAndSave)
 {
     const auto edit = [this] { makeUndoableEdit("ratio", 0.875f); };
+    //                                                                 previous next  save   delete modified
     checkPresetButtonsAfter({
-        { "save as from the default state", userPresets, "default", [&] { saveAs("Ab"); }, "Ab", true, true, true, true },
-        { "save as from the last preset", userPresets, "zeta", [&] { saveAs("Ab"); }, "Ab", true, true, true, true },
-        { "save", userPresets, "zeta", [&] {
-              edit();
+        { "save as from the default state", userPresets, "default", {}, [&] { saveAs("Ab"); },
+          { "Ab", true, true, false, true, false }, true },
+        { "save as from the last preset", userPresets, "zeta", {}, [&] { saveAs("Ab"); },
+          { "Ab", true, true, false, true, false }, true },
+        { "save as from a changed factory preset", userPresets, "Factory One", edit, [&] { saveAs("Ab"); },
+          { "Ab", true, true, true, true, false }, true },
+        { "save", userPresets, "zeta", edit, [&] {
               ASSERT_TRUE(toolbar().getSaveButton().isEnabled());
               toolbar().getSaveButton().triggerClick();
               ASSERT_TRUE(pumpUntil([&] { return ! currentPreset().modified; }));
-          }, "zeta", true, false, true, true },
+          }, { "zeta", true, false, true, true, false }, true },
     });
 }
 
 TEST_F(Toolbar, PresetButtonsFollowTheListAfterDeleteImportAndRescan)
 {
     const auto edit = [this] { makeUndoableEdit("ratio", 0.875f); };
+    //                                                                 previous next  save   delete modified
     checkPresetButtonsAfter({
-        { "delete", { "zeta" }, "zeta", [&] {
+        { "delete", { "zeta" }, "zeta", {}, [&] {
               toolbar().getDeleteButton().triggerClick();
               auto* question = waitForQuestion<cmn::PluginPresetManager::AskUserAboutDelete>();
               ASSERT_NE(question, nullptr);
               question->okButton.triggerClick();
               ASSERT_TRUE(pumpUntil([&] { return currentPreset().name == "Factory One"; }));
-          }, "Factory One", true, false, false, true },
-        { "import while the current preset has changes", userPresets, "zeta", [&] {
-              edit();
+          }, { "Factory One", true, false, false, false, false }, true },
+        { "import while the current preset has changes", userPresets, "zeta", edit, [&] {
               const auto dropped = home.getChildFile("in/zzz.ovsv_preset");
               dropped.getParentDirectory().createDirectory();
               ASSERT_TRUE(cmn::PluginPresetManager::makePresetXml(*processor, "{dropped}", "zzz")->writeTo(dropped));
               editor->filesDropped({ dropped.getFullPathName() }, 10, 10);
               ASSERT_NE(waitForQuestion<cmn::PluginPresetManager::AskUserAboutSaveChanges>(), nullptr);
-          }, "zeta", true, true, true, false },
-        { "rescan", userPresets, "zeta", [&] {
+          }, { "zeta", true, true, true, true, true }, false },
+        { "rescan", userPresets, "zeta", {}, [&] {
               writeLikeTheProcessor("User/zzz.ovsv_preset", "zzz", true);
               editor->getPresetManager()->rescanPresets();
-          }, "zeta", true, true, true, true },
+          }, { "zeta", true, true, false, true, false }, true },
     });
 }
 
