@@ -203,17 +203,31 @@ protected:
         return processor;
     }
 
-    // The editor size in the state the settings file holds now ("wnd.x", "wnd.y").
-    juce::Point<int> savedEditorSize()
+    // The editor's part of the state the settings file holds now, or nothing.
+    std::unique_ptr<juce::XmlElement> savedOtherState()
     {
         juce::MemoryBlock saved;
         if (! saved.fromBase64Encoding(openSettings()->getValue("filterState")))
-            return {};
+            return nullptr;
         const auto state = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
         const auto* other = state != nullptr ? state->getChildByName("otherState") : nullptr;
+        return other != nullptr ? std::make_unique<juce::XmlElement>(*other) : nullptr;
+    }
+
+    // The editor size in the state the settings file holds now ("wnd.x", "wnd.y").
+    juce::Point<int> savedEditorSize()
+    {
+        const auto other = savedOtherState();
         if (other == nullptr)
             return {};
         return { other->getIntAttribute("wnd.x", -1), other->getIntAttribute("wnd.y", -1) };
+    }
+
+    // The uid of the current preset in the state the settings file holds now.
+    juce::String savedPresetUid()
+    {
+        const auto other = savedOtherState();
+        return other != nullptr ? other->getStringAttribute("preset_uid") : juce::String();
     }
 
     // Settings that select JACK's "system" device at `rate`, with the input unmuted, and
@@ -561,9 +575,14 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
         // A/B: A has the default preset's settings.
         EXPECT_NEAR(clickAndListen(map.aButton, defaultDb), defaultDb, 1.0) << "the switch to A was not heard";
 
-        // A is the default preset unchanged, so the next preset replaces it without a question.
+        // A is the default preset unchanged, so the next preset replaces it without a question;
+        // the settings file soon names it.
+        const auto startingUid = dynamic_cast<cmn::PluginProcessor&>(*reference).currentPresetUid;
         input.click(onScreen(map.nextButton));
-        sorvane_test::flushMessages(300);
+        EXPECT_TRUE(sorvane_test::pumpUntil([&] {
+            const auto uid = savedPresetUid();
+            return uid.isNotEmpty() && uid != startingUid;
+        }, startTimeoutMs)) << "the click on Next loaded no other preset: the settings file still names " << savedPresetUid();
 
         // The user makes the window smaller; the settings file soon holds the editor's new size.
         desktop.resize(window, resized.x, resized.y);
