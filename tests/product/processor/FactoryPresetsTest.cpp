@@ -146,13 +146,21 @@ TEST_F(PresetFolder, AFullDiskLeavesOnlyWholePresetsAndFinishingWritesTheRest)
     const auto reference = referencePresets();
     ASSERT_EQ(reference.size(), 49u);
 
+    // Which presets the disk still takes depends on the archive's order and the presets' sizes:
+    // the log names one that it did not take, whichever that is.
+    juce::StringArray notUnpacked;
     {
         sorvane_test::LogCapture log;
         sorvane_test::FullDisk disk(4 * 1400);
         EXPECT_FALSE(processor.installFactoryPresets(folder, cmn::FactoryPresetWrite::all));
-        EXPECT_TRUE(log.mentions("Vocal/Spoken word squeeze.ovsv_preset was not unpacked")) << log.lines.joinIntoString("\n");
+        for (const auto& [path, content] : reference)
+            if (log.mentions("The factory preset entry " + path + " was not unpacked"))
+                notUnpacked.add(path);
+        EXPECT_FALSE(notUnpacked.isEmpty()) << "no factory preset named as not unpacked:\n" << log.lines.joinIntoString("\n");
     }
     const auto partial = filesBelow();
+    for (const auto& path : notUnpacked)
+        EXPECT_EQ(partial.count(path), 0u) << path << " was named as not unpacked";
     EXPECT_GE(partial.size(), 1u);
     EXPECT_LT(partial.size(), reference.size());
     for (const auto& [path, content] : partial)
