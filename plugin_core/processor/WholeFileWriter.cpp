@@ -47,9 +47,10 @@ namespace
         auto& random = juce::Random::getSystemRandom();
         for (int attempt = 0; attempt < 32; ++attempt)
         {
-            // The ending keeps it from being taken for a preset while it exists.
-            created = target.getSiblingFile("." + target.getFileName() + "."
-                                            + juce::String::toHexString(random.nextInt64()) + ".part");
+            // The ending keeps it from being taken for a preset while it exists. Its name does not
+            // hold the target's: at 22 bytes it fits wherever the target's own name does, up to
+            // the longest a file system takes.
+            created = target.getSiblingFile("." + juce::String::toHexString(random.nextInt64()).paddedLeft('0', 16) + ".part");
             const int fd = ::open(created.getFullPathName().toRawUTF8(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
             if (fd >= 0 || errno != EEXIST)

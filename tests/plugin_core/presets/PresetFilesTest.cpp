@@ -152,6 +152,36 @@ TEST_F(PresetFiles, AWriteThatFailsPartWayLeavesThePresetFolderAsItWas)
     }
 }
 
+// A preset file name as long as the file system takes (255 bytes) is saved as and saved over
+// like any other, and nothing of the writer's own is left beside it.
+TEST_F(PresetFiles, APresetWhoseFileNameIsAsLongAsTheFileSystemTakesIsSavedAsAndSavedOver)
+{
+    // 122 characters (a typed name keeps 128 at most), 243 bytes: with the ending 255 bytes.
+    const auto name = juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 121) + "a";
+    const auto fileName = name + ".ovsv_preset";
+    ASSERT_EQ(fileName.getNumBytesAsUTF8(), 255u);
+    makeManager();
+
+    processor.param("threshold")->setValueNotifyingHost(0.25f);
+    drainMessages();
+    ASSERT_TRUE(cmn::PluginPresetManager::savePresetAs(manager.get(), name, nullptr)) << warnings.joinIntoString("\n");
+    const auto file = userFolder().getChildFile(fileName);
+    auto saved = cmn::readPresetFile(file);
+    ASSERT_NE(saved, nullptr) << "no preset at " << file.getFullPathName();
+    EXPECT_EQ(saved->getStringAttribute("preset_name"), name);
+    EXPECT_NEAR(saved->getDoubleAttribute("threshold"), 0.25, 1.0e-6);
+
+    processor.param("threshold")->setValueNotifyingHost(0.75f);
+    drainMessages();
+    ASSERT_TRUE(manager->saveCurrentPreset()) << warnings.joinIntoString("\n");
+    saved = cmn::readPresetFile(file);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NEAR(saved->getDoubleAttribute("threshold"), 0.75, 1.0e-6);
+
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.joinIntoString("\n");
+    EXPECT_EQ(userFolder().findChildFiles(juce::File::findFilesAndDirectories, true, "*"), juce::Array<juce::File>({ file }));
+}
+
 //==============================================================================
 struct SaveAsCase
 {
