@@ -97,6 +97,8 @@ FftAnalyserWorker<FloatType>::FftAnalyserWorker (int flags, double initialSample
 template <typename FloatType>
 juce::int64 FftAnalyserWorker<FloatType>::nowMs() noexcept
 {
+    if (const auto stopped = clock.load())
+        return stopped();
     return (juce::int64) juce::Time::getMillisecondCounterHiRes();
 }
 

@@ -87,6 +87,12 @@ public:
     int getFftSize() const noexcept     { return fftSize; }
     int getIdleTimeoutMs() const noexcept { return idleTimeoutMs.load(); }
 
+    /** Where the idle time-out reads the time, in milliseconds: the system's high-resolution
+        counter unless a test that steps the frames by hand has stopped it (then the thread
+        never finds the input stalled and feeds no silence between the steps). */
+    using Clock = juce::int64 (*)();
+    static inline std::atomic<Clock> clock { nullptr };
+
     //==============================================================================
     // Reader side (the spectrum display).
     const int mode;

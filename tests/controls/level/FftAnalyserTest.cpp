@@ -42,7 +42,16 @@ namespace
     }
 
 
-    // A prepared spectrum analyser whose frames the test steps by hand.
+    // Time stands still while it lives: the analysis thread, which runs from the analyser's
+    // preparation until makeStepped stops it, never finds the input stalled and feeds no silence
+    // however long a busy machine keeps it going. Made before the analyser, it goes after it.
+    struct StoppedClock
+    {
+        StoppedClock()  { cmn::FftAnalyserWorker<float>::clock = [] () -> juce::int64 { return 0; }; }
+        ~StoppedClock() { cmn::FftAnalyserWorker<float>::clock = nullptr; }
+    };
+
+    // A prepared spectrum analyser whose frames the test steps by hand, under a StoppedClock.
     std::unique_ptr<Analyser> makeStepped (double rate, int flags = spectrumFlags, int block = 512)
     {
         auto a = std::make_unique<Analyser> (flags, rate);
@@ -202,6 +211,7 @@ class FftAnalyserSine : public ::testing::TestWithParam<SineCase> {};
 
 TEST_P (FftAnalyserSine, BinCentredSineReachesFullHeightAfterFiveFrames)
 {
+    const StoppedClock stoppedClock;
     const auto& p = GetParam();
     auto a = makeStepped (48000.0);
     const auto n = a->getFftSize();
@@ -243,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P (Channels, FftAnalyserSine, ::testing::Values (
 // of the same sign.
 TEST (FftAnalyser, OutOfRangeSamplesLeaveTheLevelAndTheSpectrum)
 {
+    const StoppedClock stoppedClock;
     // 64k samples of a sine on bin 100: 64 level blocks, 31 spectrum frames.
     constexpr int numBlocks = 128, hitBlock = 10;
     std::vector<juce::AudioBuffer<float>> blocks;
@@ -332,6 +343,7 @@ TEST (FftAnalyser, OutOfRangeSamplesLeaveTheLevelAndTheSpectrum)
 
 TEST (FftAnalyser, PeakHoldKeepsTheHighestAverage)
 {
+    const StoppedClock stoppedClock;
     auto a = makeStepped (44100.0, spectrumFlags | Analyser::peakHoldBit);
     const auto n = a->getFftSize();
     BinSine sine { n, 50 };
@@ -350,6 +362,7 @@ TEST (FftAnalyser, PeakHoldKeepsTheHighestAverage)
 
 TEST (FftAnalyser, BlockLargerThanTheFreeSpaceIsDroppedWhole)
 {
+    const StoppedClock stoppedClock;
     auto a = makeStepped (44100.0);   // ring of 44100 samples, 44099 usable
     juce::AudioBuffer<float> b (1, 40000);
     b.clear();
