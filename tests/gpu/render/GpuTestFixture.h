@@ -17,9 +17,10 @@ namespace gputest
 {
 using namespace juce;
 
-// A context coming up or a run of render passes can take a while on a software renderer: the
-// waits here allow ten seconds unless they say otherwise.
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+// A context coming up or a run of render passes can take a while on a software renderer, the
+// more so under ThreadSanitizer on a machine whose every core is busy: the waits here allow
+// thirty seconds unless they say otherwise. A wait that passes returns as soon as it is met.
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 30000)
 {
     return sorvane_test::pumpUntil (done, timeoutMs);
 }
