@@ -62,8 +62,9 @@ FftAnalyzerPanel::~FftAnalyzerPanel()
     conflict.displayOpen.store(false);
     conflict.updateRunning();
 
-    // A thread still in its pass after the bounded wait (cmn::workerStopTimeoutMs) is left to end by itself (it is never
-    // killed); its channels, which the reset would have to wait for, are reset on the next open.
+    // A thread still in its pass after the bounded wait (cmn::workerStopTimeoutMs) is left to end
+    // by itself (it is never killed); its channels, which the reset would have to wait for, are
+    // reset on the next open.
     auto& analyser = controller.processor->inOutAnalyzer;
     analyser.active.store(false);
     if (cmn::stopWorkerWithin(analyser))
