@@ -1,5 +1,6 @@
 #include "editor_frame/editor/UpdateCommand.h"
 #include "tests/standalone/update/LoopbackHttpServer.h"
+#include "tests/support/ClosedLoopbackPort.h"
 #include "tests/support/HangingNameLookup.h"
 #include "tests/support/MessagePump.h"
 
@@ -12,12 +13,6 @@ namespace
 {
 using cmn::UpdateCommand;
 using sorvane_test::LoopbackHttpServer;
-
-juce::String unreachableAddress()
-{
-    LoopbackHttpServer gone;
-    return gone.address("/");
-}
 
 class UpdateCommandProbe : public ::testing::Test
 {
@@ -32,7 +27,8 @@ TEST_F(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
     LoopbackHttpServer server;
     server.respond(404, "any answer will do");
     const auto live = server.address("/");
-    const auto dead = unreachableAddress();
+    const sorvane_test::ClosedLoopbackPort closed;
+    const auto dead = closed.address("/");
 
     const struct
     {

@@ -1,6 +1,7 @@
 #include "standalone/update/PluginLatestVersionChecker.h"
 #include "standalone/update/RequestCanceller.h"
 #include "tests/standalone/update/LoopbackHttpServer.h"
+#include "tests/support/ClosedLoopbackPort.h"
 #include "tests/support/HangingNameLookup.h"
 #include "tests/support/MessagePump.h"
 
@@ -274,13 +275,8 @@ TEST_F(VersionCheckerTest, ARequestStillRunningAtItsDeadlineFailsTheCheck)
 
 TEST_F(VersionCheckerTest, ReportsAServerThatCannotBeReached)
 {
-    juce::String address;
-    {
-        LoopbackHttpServer gone;
-        address = gone.address();
-    }
-
-    PluginLatestVersionChecker checker(address);
+    const sorvane_test::ClosedLoopbackPort closed;
+    PluginLatestVersionChecker checker(closed.address());
     RecordingListener listener;
     check(checker, listener);
 
