@@ -52,31 +52,37 @@ public:
     }
 
     // Waits at most `timeoutMs` (0: only looks) until every thread started here has ended and
-    // joins them. Returns whether none runs any more.
+    // been joined, and joins those that no one else is joining. Returns whether none runs any
+    // more: true only once every thread started before the call has been joined, whichever
+    // waiter (or new thread) joined it.
     static bool waitUntilNoneRuns (int timeoutMs)
     {
         auto& list = threads();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (std::max (0, timeoutMs));
         std::list<Entry> ended;
         {
             std::unique_lock<std::mutex> l (list.lock);
-            const auto noneRuns = [&list] {
+            const auto allEnded = [&list] {
                 return std::all_of (list.entries.begin(), list.entries.end(), [] (const Entry& e) { return e.ended; });
             };
-            if (! list.changed.wait_for (l, std::chrono::milliseconds (std::max (0, timeoutMs)), noneRuns))
+            if (! list.changed.wait_until (l, deadline, allEnded))
                 return false;
-            ended.swap (list.entries);
+            list.take (ended, list.entries.begin(), list.entries.end());
         }
-        for (auto& e : ended)
-            e.thread.join();
-        return true;
+        list.join (ended);
+        // Threads that another waiter, or a new thread, took out before are joined there.
+        std::unique_lock<std::mutex> l (list.lock);
+        return list.changed.wait_until (l, deadline, [&list] { return list.beingJoined == 0; });
     }
 
-    // How many of the threads started here still run.
+    // How many of the threads started here still run: those whose work has not ended, and those
+    // that have ended it and are being joined.
     static int numberRunning()
     {
         auto& list = threads();
         const std::lock_guard<std::mutex> l (list.lock);
-        return (int) std::count_if (list.entries.begin(), list.entries.end(), [] (const Entry& e) { return ! e.ended; });
+        return (int) list.beingJoined
+             + (int) std::count_if (list.entries.begin(), list.entries.end(), [] (const Entry& e) { return ! e.ended; });
     }
 
 private:
@@ -91,6 +97,28 @@ private:
         std::mutex lock;
         std::condition_variable changed;
         std::list<Entry> entries;
+        size_t beingJoined = 0; // taken out of `entries` and not joined yet
+
+        // Moves the given entries into `out`, to be joined by the caller. Called under the lock.
+        void take (std::list<Entry>& out, std::list<Entry>::iterator from, std::list<Entry>::iterator to)
+        {
+            const auto before = out.size();
+            out.splice (out.end(), entries, from, to);
+            beingJoined += out.size() - before;
+        }
+
+        // Joins threads taken out before, and tells the waiters.
+        void join (std::list<Entry>& taken)
+        {
+            for (auto& e : taken)
+                e.thread.join();
+            {
+                const std::lock_guard<std::mutex> l (lock);
+                beingJoined -= taken.size();
+            }
+            taken.clear();
+            changed.notify_all();
+        }
 
         // Takes out the threads that have ended and joins them.
         void joinEnded()
@@ -102,12 +130,12 @@ private:
                 {
                     const auto next = std::next (e);
                     if (e->ended)
-                        ended.splice (ended.end(), entries, e);
+                        take (ended, e, next);
                     e = next;
                 }
             }
-            for (auto& e : ended)
-                e.thread.join();
+            if (! ended.empty())
+                join (ended);
         }
     };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -43,5 +44,70 @@ TEST (LetGoThreads, AreWaitedForUntilTheLastHasEndedWithWhatItDidOrderedBeforeTh
 
     EXPECT_EQ (written, 42);
     EXPECT_TRUE (watched.expired()) << "what the work held outlived the thread";
+    EXPECT_EQ (cmn::LetGoThreads::numberRunning(), 0);
+}
+
+// Two waiters at once. The thread's last step, after its work has ended, is a thread-local
+// object's destructor: it runs as the thread exits, so a join of the thread cannot return
+// before it, and it holds the exit until a waiter has returned (or a second has passed). One
+// waiter takes the ended thread out of the list to join it; the other must not say that none
+// runs while that join is still under way.
+TEST (LetGoThreads, EveryWaiterReturnsOnlyOnceTheThreadsAreJoinedWhicheverWaiterJoinsThem)
+{
+    ASSERT_TRUE (cmn::LetGoThreads::waitUntilNoneRuns (10000));
+
+    struct Exit
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool waiterReturned = false;
+        bool exited = false;
+    } ending;
+
+    struct HeldExit
+    {
+        Exit* ending = nullptr;
+        ~HeldExit()
+        {
+            std::unique_lock l (ending->lock);
+            ending->changed.wait_for (l, std::chrono::seconds (1), [this] { return ending->waiterReturned; });
+            ending->exited = true;
+        }
+    };
+
+    std::atomic<bool> entered { false };
+    std::mutex gate;
+    std::unique_lock held (gate);
+    cmn::LetGoThreads::start ([&] {
+        thread_local HeldExit last;
+        last.ending = &ending;
+        entered = true;
+        const std::scoped_lock pass (gate);
+    });
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
+
+    struct Returned
+    {
+        bool noneRuns;
+        bool threadHadExited;
+    };
+    const auto waiter = [&ending] {
+        const bool noneRuns = cmn::LetGoThreads::waitUntilNoneRuns (30000);
+        const std::scoped_lock l (ending.lock);
+        ending.waiterReturned = true;
+        ending.changed.notify_all();
+        return Returned { noneRuns, ending.exited };
+    };
+    auto first = std::async (std::launch::async, waiter);
+    auto second = std::async (std::launch::async, waiter);
+    held.unlock();
+
+    for (auto* w : { &first, &second })
+    {
+        ASSERT_EQ (w->wait_for (std::chrono::seconds (20)), std::future_status::ready);
+        const auto r = w->get();
+        EXPECT_TRUE (r.noneRuns);
+        EXPECT_TRUE (r.threadHadExited) << "a waiter said none runs before the thread that had ended was joined";
+    }
     EXPECT_EQ (cmn::LetGoThreads::numberRunning(), 0);
 }
