@@ -32,12 +32,14 @@ TEST(RequestCanceller, CancellingNeverWaitsOnAHangingLookupAndTheRequestsThreads
     });
     ASSERT_TRUE(lookup->waitForLookup(30000)) << "the request looked up no host name";
 
+    EXPECT_EQ(cmn::LetGoThreads::numberRunning(), 1) << "the request's own thread";
     auto cancel = std::async(std::launch::async, [canceller] { canceller->cancel(); });
-    EXPECT_EQ(cancel.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "cancel() waited on the lookup";
+    ASSERT_EQ(cancel.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "cancel() waited on the lookup";
     EXPECT_TRUE(canceller->isCancelled());
 
     EXPECT_EQ(lookup->waiting(), 1) << "the lookup did not hang all the while";
-    EXPECT_GE(cmn::LetGoThreads::numberRunning(), 1);
+    // The stop waits for the lookup on a thread of its own, which is one of those waited for.
+    EXPECT_EQ(cmn::LetGoThreads::numberRunning(), 2) << "the stop's thread is not among the threads waited for";
     EXPECT_FALSE(cmn::LetGoThreads::waitUntilNoneRuns(200)) << "the request's thread counted as ended while its lookup hangs";
 
     lookup.reset();
