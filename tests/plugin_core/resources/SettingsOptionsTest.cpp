@@ -1,4 +1,5 @@
 #include "plugin_core/resources/SettingsOptions.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -7,30 +8,12 @@
 namespace
 {
     // Sets or clears XDG_CONFIG_HOME for one test and restores it afterwards.
-    class ScopedConfigHome
+    struct ScopedConfigHome : sorvane_test::ScopedEnvironment
     {
-    public:
         explicit ScopedConfigHome (const char* value)
+            : ScopedEnvironment ("XDG_CONFIG_HOME", value != nullptr ? std::optional<juce::String> (juce::String::fromUTF8 (value)) : std::nullopt)
         {
-            if (const char* old = std::getenv ("XDG_CONFIG_HOME"))
-                saved = old, hadValue = true;
-            if (value != nullptr)
-                setenv ("XDG_CONFIG_HOME", value, 1);
-            else
-                unsetenv ("XDG_CONFIG_HOME");
         }
-
-        ~ScopedConfigHome()
-        {
-            if (hadValue)
-                setenv ("XDG_CONFIG_HOME", saved.toRawUTF8(), 1);
-            else
-                unsetenv ("XDG_CONFIG_HOME");
-        }
-
-    private:
-        juce::String saved;
-        bool hadValue = false;
     };
 }
 

@@ -26,6 +26,7 @@
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -728,27 +729,7 @@ TEST_F(StandaloneApp, SettingsFileFollowsTheRunningApplication)
     EXPECT_EQ(setup->getStringAttribute("deviceType"), "JACK");
 }
 
-// Sets an environment variable of the test process for one scope.
-struct ScopedEnvironment
-{
-    ScopedEnvironment(const char* nameToSet, const juce::String& value) : name(nameToSet)
-    {
-        if (const auto* old = std::getenv(name))
-            previous = old;
-        hadValue = std::getenv(name) != nullptr;
-        setenv(name, value.toRawUTF8(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (hadValue)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    const char* name;
-    std::string previous;
-    bool hadValue = false;
-};
+using sorvane_test::ScopedEnvironment;
 
 // A JACK server that stops while the application runs: the application says so, and once the
 // server is back it opens its device again and plays through it, with no help from the user.
