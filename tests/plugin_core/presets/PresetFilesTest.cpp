@@ -338,25 +338,28 @@ TEST_F(PresetFiles, SaveAsThroughALinkOutOfTheUserFolderWritesNothing)
 
 TEST(PresetSaveTarget, ResolvesInsideTheUserFolderOnly)
 {
-    const juce::File user("/tmp/p/User");
+    // A user folder below a name of this test's own, which no other program creates: the
+    // target is resolved through the links of whatever part of the path exists.
+    const juce::TemporaryFile place;
+    const auto user = place.getFile().getChildFile("User").getFullPathName();
     struct Case { const char* typed; bool valid; const char* folder; const char* name; };
     const Case cases[] = {
-        { "A/B/C", true, "/tmp/p/User/A/B", "C" },
-        { "C", true, "/tmp/p/User", "C" },
+        { "A/B/C", true, "/A/B", "C" },
+        { "C", true, "", "C" },
         { "", false, "", "" },
         { " / ", false, "", "" },
         { "A/../C", false, "", "" },
-        { "/etc/passwd", true, "/tmp/p/User/etc", "passwd" },
-        { "~/x", true, "/tmp/p/User/~", "x" },
-        { "~root/x", true, "/tmp/p/User/~root", "x" },
+        { "/etc/passwd", true, "/etc", "passwd" },
+        { "~/x", true, "/~", "x" },
+        { "~root/x", true, "/~root", "x" },
     };
     for (const auto& c : cases)
     {
-        const auto target = cmn::resolvePresetSaveTarget(user, c.typed);
+        const auto target = cmn::resolvePresetSaveTarget(juce::File(user), c.typed);
         EXPECT_EQ(target.valid, c.valid) << c.typed;
         if (c.valid)
         {
-            EXPECT_EQ(target.folder.getFullPathName(), juce::String(c.folder)) << c.typed;
+            EXPECT_EQ(target.folder.getFullPathName(), user + c.folder) << c.typed;
             EXPECT_EQ(target.name, juce::String(c.name)) << c.typed;
         }
     }
