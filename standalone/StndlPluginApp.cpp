@@ -142,8 +142,10 @@ void StndlPluginApp::shutdown()
         return;
     }
 
-    // All the waits for threads at quit together end within the bound of the longest of them,
-    // the wait for a stopped update-check probe.
+    // The last wait at quit, for the threads the program let go, ends at the latest when the
+    // longest single bound among the waits at quit (that of a stopped update-check probe) has
+    // passed since this point. The waits before it, as the window goes (its workers, the probe it
+    // stops), each keep a bound of their own, so that a quit can take up to those bounds added up.
     const auto waitsEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(UpdateCommand::probeStopTimeoutMs);
 
     // Everything is stored and the file written before any thread is stopped.

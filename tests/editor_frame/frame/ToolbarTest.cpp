@@ -155,7 +155,9 @@ protected:
             makeEditor(true);
             ASSERT_NO_FATAL_FAILURE(choosePreset(c.startAt));
             if (c.prepare)
+            {
                 ASSERT_NO_FATAL_FAILURE(c.prepare());
+            }
             drainMessages();
             const auto before = shown();
             ASSERT_FALSE(before == c.after) << "the row expects what the toolbar showed before the change: " << before;
