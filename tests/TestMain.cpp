@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/threads/LetGoThreads.h"
-#include "tests/support/AllocatedDisplay.h"
 
 #include <cctype>
 #include <cerrno>
@@ -24,14 +23,23 @@ void checkForLeaksWhileTheDriverIsLoaded();
 
 namespace
 {
-// When the test runner hands this test a display of the pool, windows go there instead of to
-// the display the run was started on. Returns whether it did.
+// When the test runner hands this test a display of the pool ("id:<number>,slots:1"), windows
+// go there instead of to the display the run was started on. Returns whether it did.
 bool useAllocatedDisplay()
 {
-    const auto display = sorvane_test::allocatedDisplay();
-    if (! display.has_value())
+    const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+    const char* allocation = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS");
+    if (count == nullptr || std::atoi(count) < 1 || allocation == nullptr)
         return false;
-    setenv("DISPLAY", display->c_str(), 1);
+    const std::string text(allocation);
+    const auto start = text.find("id:");
+    if (start == std::string::npos)
+        return false;
+    const auto end = text.find(',', start);
+    const auto id = text.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    setenv("DISPLAY", (":" + id).c_str(), 1);
     return true;
 }
 

@@ -1,10 +1,7 @@
 // The virtual display runs without a window manager, so window-manager atoms that JUCE only
 // looks up (never creates) do not exist yet, and setting or reading window properties with them
 // fails with an X error that ends the process. Creating them before any window exists is what a
-// window manager would have done. This runs before main, which points DISPLAY at the display
-// the test runner handed the test: the atoms are made on that display.
-#include "tests/support/AllocatedDisplay.h"
-
+// window manager would have done.
 #include <X11/Xlib.h>
 
 #include <initializer_list>
@@ -13,8 +10,7 @@ namespace
 {
 const bool atomsCreated = []
 {
-    const auto allocated = sorvane_test::allocatedDisplay();
-    if (auto* display = XOpenDisplay (allocated.has_value() ? allocated->c_str() : nullptr))
+    if (auto* display = XOpenDisplay (nullptr))
     {
         for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
