@@ -14,10 +14,12 @@ class FramesOnChangeOnGl : public ControlsGlFixture
 {
 protected:
     // Once the window is still, makes a change that a resting poll's source shows; true when
-    // each half of the poll's way back takes one frame period at most: the render loop wakes
-    // the poll at the latest the second time it asks after the change, and the values of the
-    // tick that the wake brings are drawn at the latest the second time it asks after that
-    // tick. When the message thread gets to the tick in between is the scheduler's business.
+    // each half of the poll's way back takes one frame period at most, counted in the render
+    // loop's own asks: the render loop wakes the poll at the latest the first time it asks
+    // after the change has been made, and the values of the tick that the wake brings are drawn
+    // at the latest by the first pass that asks after that tick. When the message thread gets
+    // to the tick in between is the scheduler's business, and so is how long it takes to make
+    // the change or the tick: the counts start once each has returned.
     ::testing::AssertionResult wokenAndDrawnWithinOneFramePeriod (juce::DisplayPoll& poll, const std::function<void()>& change)
     {
         if (! waitUntilStill())
@@ -25,10 +27,18 @@ protected:
         if (! poll.isResting())
             return ::testing::AssertionFailure() << "the poll is not at rest";
 
-        std::atomic<juce::uint64> wokenAt { 0 }, tickedAt { 0 };
+        // Written by the render thread: the period whose ask found the new values.
+        std::atomic<juce::uint64> wokenAt { 0 };
+
+        // Written on the message thread once the first tick has returned.
+        struct Tick
+        {
+            juce::uint64 reached = 0, stamp = 0;
+        } ticked;
+
         struct Watch
         {
-            Watch (juce::DisplayPoll& p, gputest::ProbeManager& m, std::atomic<juce::uint64>& woken, std::atomic<juce::uint64>& ticked)
+            Watch (juce::DisplayPoll& p, gputest::ProbeManager& m, std::atomic<juce::uint64>& woken, Tick& tickDone)
                 : poll (p), manager (m), hasNewValues (p.hasNewValues), tick (p.tick)
             {
                 set ([this, &woken]
@@ -38,11 +48,15 @@ protected:
                              woken = manager.getNumFramesConsidered();
                          return news;
                      },
-                     [this, &ticked]
+                     [this, &tickDone]
                      {
-                         if (ticked == 0)
-                             ticked = manager.getNumFramesConsidered();
-                         return tick();
+                         const auto moving = tick();
+                         if (tickDone.stamp == 0)
+                         {
+                             tickDone.reached = manager.getNumFramesConsidered();
+                             tickDone.stamp = manager.stamp();
+                         }
+                         return moving;
                      });
             }
 
@@ -59,21 +73,27 @@ protected:
             juce::DisplayPoll& poll;
             gputest::ProbeManager& manager;
             const std::function<bool()> hasNewValues, tick;
-        } watch (poll, *manager, wokenAt, tickedAt);
+        } watch (poll, *manager, wokenAt, ticked);
 
-        const auto asked = manager->getNumFramesConsidered();
         change();
+        const auto reached = manager->getNumFramesConsidered();
 
-        if (! gputest::pumpUntil ([&] { return tickedAt != 0 && manager->consideredAtLastFrame.load() >= tickedAt.load(); }))
-            return ::testing::AssertionFailure() << (tickedAt == 0 ? "the poll was not woken" : "no frame drawn after the wake's tick");
+        std::optional<gputest::ProbeManager::Frame> frame;
+        if (! gputest::pumpUntil ([&]
+            {
+                if (ticked.stamp != 0)
+                    frame = manager->firstFrameAfter (ticked.stamp);
+                return frame.has_value();
+            }))
+            return ::testing::AssertionFailure() << (ticked.stamp == 0 ? "the poll was not woken" : "no frame drawn after the wake's tick");
         if (wokenAt == 0)
             return ::testing::AssertionFailure() << "the poll ticked without a wake from the render loop";
 
-        if (wokenAt > asked + 2)
-            return ::testing::AssertionFailure() << "woken " << (wokenAt - asked) << " frame periods after the change";
+        if (wokenAt > reached + 1)
+            return ::testing::AssertionFailure() << "woken " << (wokenAt - reached) << " frame periods after the change";
 
-        if (manager->consideredAtLastFrame.load() > tickedAt + 2)
-            return ::testing::AssertionFailure() << "drawn " << (manager->consideredAtLastFrame.load() - tickedAt) << " frame periods after the tick";
+        if (frame->period > ticked.reached + 1)
+            return ::testing::AssertionFailure() << "drawn " << (frame->period - ticked.reached) << " frame periods after the tick";
 
         return ::testing::AssertionSuccess();
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,7 +111,9 @@ struct LoggingComponent : Component, Renderer3D
     std::function<void (NanoVGGraphicsContext&, NVGcontext*, int, int)> draw;
 };
 
-// The renderer under test, with a read-back of what it drew and a record of its passes.
+// The renderer under test, with a read-back of what it drew and a record of what its render
+// loop did at each frame period: checks of how soon or how often it draws count the loop's own
+// steps from these records, not the time other threads take to be scheduled.
 struct ProbeManager : Render3DManager
 {
     using Render3DManager::Render3DManager;
@@ -118,6 +121,22 @@ struct ProbeManager : Render3DManager
     // The render thread asks whether a frame is needed without holding any lock, so the context
     // is closed while this part of the object, with its override, is still whole.
     ~ProbeManager() override { openGLContext.detach(); }
+
+    // One time the render loop asked whether to draw: the frame period it names (the count of
+    // asks so far), when the ask began and when it was answered.
+    struct Ask
+    {
+        uint64 period;
+        double startMs, answeredMs;
+    };
+
+    // One frame drawn: the period whose ask led to it, its place among the stamps (see stamp())
+    // and when it began and ended.
+    struct Frame
+    {
+        uint64 period, stamp;
+        double startMs, endMs;
+    };
 
     void newOpenGLContextCreated() override
     {
@@ -139,20 +158,32 @@ struct ProbeManager : Render3DManager
     // asked either way.
     bool needsOpenGLFrame() override
     {
-        return Render3DManager::needsOpenGLFrame() || ! drawOnlyChanges;
+        const auto startMs = Time::getMillisecondCounterHiRes();
+        const auto needed = Render3DManager::needsOpenGLFrame() || ! drawOnlyChanges;
+        const Ask ask { getNumFramesConsidered(), startMs, Time::getMillisecondCounterHiRes() };
+
+        const ScopedLock sl (recordLock);
+        asks.push_back (ask);
+        return needed;
     }
 
     void renderOpenGL() override
     {
+        // A frame draws with the message manager locked, so it never overlaps what a test does
+        // on the message thread: a frame stamped after a test's stamp began drawing after it.
+        const auto frameStamp = stamp();
+        const auto startMs = Time::getMillisecondCounterHiRes();
+
         Render3DManager::renderOpenGL();
 
-        {
-            const ScopedLock sl (passLock);
-            passTimes.push_back (Time::getMillisecondCounterHiRes());
-        }
-
         // The render loop asked once before this pass: the count names the frame period.
-        consideredAtLastFrame = getNumFramesConsidered();
+        const auto period = getNumFramesConsidered();
+        consideredAtLastFrame = period;
+
+        {
+            const ScopedLock sl (recordLock);
+            frames.push_back ({ period, frameStamp, startMs, Time::getMillisecondCounterHiRes() });
+        }
 
         if (readBackRequested.exchange (false))
         {
@@ -182,10 +213,43 @@ struct ProbeManager : Render3DManager
         return image;
     }
 
+    // A mark in the one order that frames and the message thread's changes share: frames take
+    // one as they begin, a test takes one before it makes a change.
+    uint64 stamp() noexcept { return ++stamps; }
+
+    // The first frame that began after the given stamp was taken, once there is one.
+    std::optional<Frame> firstFrameAfter (uint64 mark) const
+    {
+        const ScopedLock sl (recordLock);
+
+        for (const auto& f : frames)
+            if (f.stamp > mark)
+                return f;
+
+        return std::nullopt;
+    }
+
+    std::vector<Frame> getFrames() const
+    {
+        const ScopedLock sl (recordLock);
+        return frames;
+    }
+
+    std::vector<Ask> getAsks() const
+    {
+        const ScopedLock sl (recordLock);
+        return asks;
+    }
+
+    // When each frame ended, in the order they were drawn.
     std::vector<double> getPassTimes() const
     {
-        const ScopedLock sl (passLock);
-        return passTimes;
+        std::vector<double> times;
+
+        for (const auto& f : getFrames())
+            times.push_back (f.endMs);
+
+        return times;
     }
 
     std::atomic<int> created { 0 }, closed { 0 };
@@ -195,10 +259,14 @@ struct ProbeManager : Render3DManager
     std::atomic<bool> readBackRequested { false }, readBackDone { false };
     Image readBack;
 
-    CriticalSection passLock;
-    std::vector<double> passTimes;
     std::atomic<uint64> consideredAtLastFrame { 0 };
     std::atomic<bool> drawOnlyChanges { false };
+
+private:
+    std::atomic<uint64> stamps { 0 };
+    CriticalSection recordLock;
+    std::vector<Ask> asks;
+    std::vector<Frame> frames;
 };
 
 struct TopComponent : Component
@@ -265,22 +333,31 @@ protected:
         return pumpUntil ([this] { return manager->getNumFramesConsidered() >= manager->consideredAtLastFrame.load() + 3; });
     }
 
-    // Once the window is still, makes a change; true when a frame is drawn for it at the
-    // latest the second time the render loop asks (it may have been asking during the change).
-    ::testing::AssertionResult drawsWithinOneFramePeriod (const std::function<void()>& change)
+    // Once the window is still, makes a change that reaches the render loop before it returns
+    // (a repaint request, a resize, a new value that a component's needsRender3D reads); true
+    // when the frame for it is drawn at the latest by the first pass that asks after that: a
+    // pass that asked while the change was being made may draw it already. The count starts
+    // once the change has returned, so how long the message thread took to make it, or to be
+    // scheduled at all, is not counted; a frame waits for the message thread's lock after its
+    // ask, which adds no period either. `drawn` receives the frame.
+    ::testing::AssertionResult drawsWithinOneFramePeriod (const std::function<void()>& change, ProbeManager::Frame* drawn = nullptr)
     {
         if (! waitUntilStill())
             return ::testing::AssertionFailure() << "the window never came to rest";
 
-        const auto before = manager->getNumFramesDrawn();
-        const auto asked = manager->getNumFramesConsidered();
+        const auto made = manager->stamp();
         change();
+        const auto reached = manager->getNumFramesConsidered();
 
-        if (! pumpUntil ([&] { return manager->getNumFramesDrawn() > before; }))
+        std::optional<ProbeManager::Frame> frame;
+        if (! pumpUntil ([&] { frame = manager->firstFrameAfter (made); return frame.has_value(); }))
             return ::testing::AssertionFailure() << "no frame drawn";
 
-        if (manager->consideredAtLastFrame.load() > asked + 2)
-            return ::testing::AssertionFailure() << "drawn " << (manager->consideredAtLastFrame.load() - asked) << " frame periods later";
+        if (drawn != nullptr)
+            *drawn = *frame;
+
+        if (frame->period > reached + 1)
+            return ::testing::AssertionFailure() << "drawn " << (frame->period - reached) << " frame periods after the change reached the render loop";
 
         return ::testing::AssertionSuccess();
     }
@@ -292,14 +369,40 @@ protected:
         if (! waitUntilStill())
             return ::testing::AssertionFailure() << "the window never came to rest";
 
-        const auto before = manager->getNumFramesDrawn();
+        const auto made = manager->stamp();
         change();
+        const auto reached = manager->getNumFramesConsidered();
 
         if (! waitForPeriods (6))
             return ::testing::AssertionFailure() << "the render loop stopped asking";
 
-        if (manager->getNumFramesDrawn() != before)
-            return ::testing::AssertionFailure() << (manager->getNumFramesDrawn() - before) << " frames drawn";
+        if (const auto frame = manager->firstFrameAfter (made))
+            return ::testing::AssertionFailure() << "a frame drawn at the render loop's period " << (frame->period - reached) << " after the change";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the render loop has asked after `last`, so the passes of every period up to
+    // `last` have ended; true when each period from `first` to `last` for which `counts` holds
+    // drew a frame of its own. `counts` sees the render loop's ask of that period.
+    ::testing::AssertionResult drawsAtEveryPeriod (uint64 first, uint64 last,
+                                                   const std::function<bool (const ProbeManager::Ask&)>& counts = {})
+    {
+        if (! pumpUntil ([&] { return manager->getNumFramesConsidered() > last; }))
+            return ::testing::AssertionFailure() << "the render loop stopped asking";
+
+        std::vector<uint64> drawnPeriods;
+        for (const auto& f : manager->getFrames())
+            drawnPeriods.push_back (f.period);
+
+        std::string missed;
+        for (const auto& ask : manager->getAsks())
+            if (ask.period >= first && ask.period <= last && (counts == nullptr || counts (ask))
+                && std::find (drawnPeriods.begin(), drawnPeriods.end(), ask.period) == drawnPeriods.end())
+                missed += " " + std::to_string (ask.period - first + 1);
+
+        if (! missed.empty())
+            return ::testing::AssertionFailure() << "no frame drawn at period" << missed << " of " << (last - first + 1);
 
         return ::testing::AssertionSuccess();
     }

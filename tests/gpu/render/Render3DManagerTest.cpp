@@ -253,16 +253,21 @@ TEST_F (Render3DManagerTest, ContinuousRepaintingIsPacedToSixtyPassesPerSecond)
 {
     openWindow();
     addChild ("a", { 10, 10, 20, 20 });
-    ASSERT_TRUE (pumpUntil ([this] { return manager->getPassTimes().size() >= 40; }));
+    ASSERT_TRUE (pumpUntil ([this] { return manager->getAsks().size() >= 40; }));
 
-    const auto times = manager->getPassTimes();
-    const auto n = times.size();
-    const auto span = times[n - 1] - times[n - 31];
+    // The passes are timed where the render loop asks whether to draw, before a frame waits for
+    // the message thread's lock. The loop keeps to a schedule of one frame period after another,
+    // so a pass that woke late is followed by one that comes early: over a run of thirty
+    // intervals that only shortens the run by how late its first pass woke. Of the runs that
+    // start at each of the first ten asks the longest is taken, which one late wake cannot
+    // shorten; it must take at least 85 % of thirty frame periods (500 ms). Without the limiter
+    // every run takes half that or less.
+    const auto asks = manager->getAsks();
+    double longest = 0.0;
+    for (size_t i = 0; i < 10; ++i)
+        longest = std::max (longest, asks[i + 30].startMs - asks[i].startMs);
 
-    // Thirty intervals of about one frame period each (500 ms). The time a pass reaches the
-    // renderer jitters on a loaded machine, so allow 15 %; without the limiter the passes come
-    // at least twice as fast (250 ms or less).
-    EXPECT_GE (span, 30.0 * 1000.0 / 60.0 * 0.85);
+    EXPECT_GE (longest, 30.0 * 1000.0 / 60.0 * 0.85);
 }
 
 namespace
@@ -324,9 +329,7 @@ TEST_F (Render3DManagerSkipTest, ComponentThatNeedsEveryFrameIsDrawnAtEveryFrame
 
     ASSERT_TRUE (waitForRenders ("moving", 3));
     const auto asked = manager->getNumFramesConsidered();
-    const auto frames = manager->getNumFramesDrawn();
-    ASSERT_TRUE (waitForPeriods (10));
-    EXPECT_GE (manager->getNumFramesDrawn() - frames, manager->getNumFramesConsidered() - asked - 1);
+    EXPECT_TRUE (drawsAtEveryPeriod (asked + 1, asked + 10));
     EXPECT_GE (log.count ("still:render"), 3) << "every pass draws every showing component";
 }
 

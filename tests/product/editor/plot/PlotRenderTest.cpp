@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -108,17 +109,28 @@ TEST_F (PlotRenderFixture, GainReductionHangsFromTheZeroDbLine)
 
 TEST_F (PlotRenderFixture, StillPlotDrawsNothingAndAMovingCurveDrawsEveryFrame)
 {
-    openPlot (7, 24 + 206, plot_test::oneDbPerPixelHeight);  // levels and gain reduction
+    // Wide enough that a step takes four seconds to cross the plot.
+    openPlot (7, 24 + 1006, plot_test::oneDbPerPixelHeight);  // levels and gain reduction
     manager->drawOnlyChanges = true;
 
     EXPECT_TRUE (drawsNothingFor ([] {})) << "no signal: every curve holds one value";
-    EXPECT_TRUE (drawsWithinOneFramePeriod ([&] { processor->normalEngine->gainReduction = -12.0f; }));
+    gputest::ProbeManager::Frame step {};
+    ASSERT_TRUE (drawsWithinOneFramePeriod ([&] { processor->normalEngine->gainReduction = -12.0f; }, &step));
 
-    // While the step scrolls across the area, every frame period draws.
-    const auto asked = manager->getNumFramesConsidered();
-    const auto frames = manager->getNumFramesDrawn();
-    ASSERT_TRUE (waitForPeriods (10));
-    EXPECT_GE (manager->getNumFramesDrawn() - frames, manager->getNumFramesConsidered() - asked - 1);
+    // While the step scrolls across the area, every frame period draws. The step moves with the
+    // clock, so the periods that count are those the render loop asked for before the step can
+    // have crossed the area, timed from the frame that first drew it. How many of the next ten
+    // fall in that time is up to how soon the message thread hands each frame its lock; with
+    // four seconds, at least the first three of them do.
+    const auto crossedMs = step.startMs + 1000.0 * plot->comp->getPlotArea().getWidth() / cmn::SpectrumComp::timelinePixelsPerSecond;
+    const auto whileCrossing = [&] (const gputest::ProbeManager::Ask& ask) { return ask.answeredMs < crossedMs; };
+    EXPECT_TRUE (drawsAtEveryPeriod (step.period + 1, step.period + 10, whileCrossing));
+
+    const auto asks = manager->getAsks();
+    EXPECT_GE (std::count_if (asks.begin(), asks.end(), [&] (const auto& ask)
+    {
+        return ask.period > step.period && ask.period <= step.period + 10 && whileCrossing (ask);
+    }), 3) << "periods asked while the step crossed the plot";
 
     EXPECT_TRUE (drawsWithinOneFramePeriod ([&] { plot->showPlots = 3; })) << "the curve hidden";
 }
