@@ -166,26 +166,37 @@ TEST_F (PlotRenderFixture, PictureOfThePlotWithARunningSignal)
     const auto start = juce::Time::getMillisecondCounter();
     gputest::pumpUntil ([&] { return juce::Time::getMillisecondCounter() - start > 3000; }, 4000);
 
-    const auto gpu = freshFrame();
-    ASSERT_TRUE (gpu.isValid());
-    const auto painted = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);
-
-    juce::Image picture (juce::Image::ARGB, gpu.getWidth(), gpu.getHeight(), true);
-    {
-        juce::Graphics g (picture);
-        g.drawImageAt (gpu, 0, 0);
-        g.drawImageAt (painted, 0, 0);
-    }
-
-    // The level curves are there: input and output colours appear in the plot.
+    // The level curves are there: input and output colours appear in the plot. The levels come
+    // from the audio thread through the analysers, each on its own schedule, so the picture is
+    // taken again until they show (or the fixture's wait gives up).
+    juce::Image picture;
     int inputPixels = 0, outputPixels = 0;
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 30; x < picture.getWidth(); ++x)
+    const auto takePicture = [&]
+    {
+        const auto gpu = freshFrame();
+        if (! gpu.isValid())
+            return false;
+        const auto painted = top->createComponentSnapshot (top->getLocalBounds(), true, 1.0f);
+
+        picture = juce::Image (juce::Image::ARGB, gpu.getWidth(), gpu.getHeight(), true);
         {
-            const auto c = picture.getPixelAt (x, y);
-            inputPixels += (c.getBlue() > c.getRed() + 25) ? 1 : 0;
-            outputPixels += (c.getRed() > c.getBlue() + 25 && c.getGreen() > c.getBlue() + 25) ? 1 : 0;
+            juce::Graphics g (picture);
+            g.drawImageAt (gpu, 0, 0);
+            g.drawImageAt (painted, 0, 0);
         }
+
+        inputPixels = outputPixels = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 30; x < picture.getWidth(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                inputPixels += (c.getBlue() > c.getRed() + 25) ? 1 : 0;
+                outputPixels += (c.getRed() > c.getBlue() + 25 && c.getGreen() > c.getBlue() + 25) ? 1 : 0;
+            }
+        return inputPixels > 500 && outputPixels > 500;
+    };
+    gputest::pumpUntil (takePicture);
+    ASSERT_TRUE (picture.isValid());
     EXPECT_GT (inputPixels, 500);
     EXPECT_GT (outputPixels, 500);
 
