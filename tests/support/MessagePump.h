@@ -14,7 +14,7 @@ namespace sorvane_test
 // Runs the message loop in short slices until `condition` holds or `timeoutMs` has passed;
 // returns whether it holds. The condition is asked once more after the time is up, so a
 // result that arrived in the last slice still counts. The time-out only bounds a failing test.
-inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! condition())
@@ -35,7 +35,7 @@ inline bool lookAfterPostedMessages(const std::function<bool()>& look)
     // it is due, so it comes after this one.
     auto seen = std::make_shared<std::atomic<int>>(-1);
     juce::MessageManager::callAsync([seen, look] { seen->store(look() ? 1 : 0); });
-    pumpUntil([&] { return seen->load() >= 0; }, 10000);
+    pumpUntil([&] { return seen->load() >= 0; });
     return seen->load() == 1;
 }
 

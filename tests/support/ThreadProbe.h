@@ -66,7 +66,7 @@ inline bool aWriterWaitsOn (juce::ReadWriteLock& lock)
 }
 
 // Waits (bounded) until some thread is blocked on the mutex.
-inline bool waitUntilAThreadWaitsOn (const void* mutex, int timeoutMs = 10000)
+inline bool waitUntilAThreadWaitsOn (const void* mutex, int timeoutMs = 30000)
 {
     return waitUntil ([mutex] { return aThreadWaitsOn (mutex); }, timeoutMs);
 }

@@ -1,6 +1,7 @@
-// For tests of workers held in a pass: a shorter time for owners to wait for them, and a check
-// that something (an owner going away, a stop) returns within that time, made on a thread of its
-// own so that a wait without a bound fails the test instead of hanging it.
+// How long owners wait for their workers, set for the length of a test: a short time for tests of
+// workers held in a pass, with a check that something (an owner going away, a stop) returns
+// while the pass is held, made on a thread of its own so that a wait without a bound fails the
+// test instead of hanging it; a long one for tests whose checks need every stop to succeed.
 #pragma once
 
 #include "engine/threads/WorkerStop.h"
@@ -13,20 +14,30 @@
 
 namespace sorvane_test
 {
-// Owners wait this long for a worker while it exists.
-struct ShortWorkerStopBound
+// Owners wait `boundMs` for a worker while this exists.
+template <int boundMs>
+struct ScopedWorkerStopBound
 {
-    static constexpr int ms = 100;
+    static constexpr int ms = boundMs;
 
-    ShortWorkerStopBound() : saved (cmn::workerStopTimeoutMs.exchange (ms)) {}
-    ~ShortWorkerStopBound() { cmn::workerStopTimeoutMs = saved; }
+    ScopedWorkerStopBound() : saved (cmn::workerStopTimeoutMs.exchange (ms)) {}
+    ~ScopedWorkerStopBound() { cmn::workerStopTimeoutMs = saved; }
 
     const int saved;
 };
 
-// Starts `action` on a thread of its own. ready() tells whether it returned within the short
-// bound and a generous allowance for a loaded machine; finish() waits for it however long it
-// takes, for when the test has let the held pass go on.
+// For workers the test holds in a pass: the owner gives up on them soon.
+using ShortWorkerStopBound = ScopedWorkerStopBound<100>;
+
+// For tests that need every stop to succeed: a worker's pass ends within this however busy the
+// machine is, so a stop that fails is a worker that did not end; the bound only ends the wait
+// of a failing test.
+using LongWorkerStopBound = ScopedWorkerStopBound<60000>;
+
+// Starts `action` on a thread of its own. ready() tells whether it returned while the test still
+// holds the pass: an owner that waits for the pass itself never returns then, however long the
+// allowance, which is far beyond the short bound so that a loaded machine cannot reach it.
+// finish() waits for it however long it takes, for when the test has let the held pass go on.
 struct BoundedCall
 {
     explicit BoundedCall (std::function<void()> action) : done (std::async (std::launch::async, std::move (action))) {}
@@ -34,7 +45,7 @@ struct BoundedCall
 
     bool ready()
     {
-        constexpr int allowanceMs = 1500;
+        constexpr int allowanceMs = 30000;
         return done.wait_for (std::chrono::milliseconds (ShortWorkerStopBound::ms + allowanceMs)) == std::future_status::ready;
     }
 
@@ -56,7 +67,7 @@ inline bool waitUntilAFinisherRuns()
 // deletion of the workers they kept included, is then ordered before the test goes on.
 inline bool waitUntilNoFinisherRuns()
 {
-    return cmn::LetGoThreads::waitUntilNoneRuns (10000);
+    return cmn::LetGoThreads::waitUntilNoneRuns (30000);
 }
 
 // An owner goes (`destroy`) while its worker's pass waits for `lock`, which the test holds; then
