@@ -59,6 +59,8 @@ protected:
         for (const auto& bad : sorvane_test::outOfRangeValues())
         {
             Pair pair;
+            if (! pair.handStepped)
+                return ::testing::AssertionFailure() << "a meter thread did not end before the hand-stepping";
             auto hitEditor = makeEditor (pair.hit);
             auto cleanEditor = makeEditor (pair.clean);
             int firstNonFiniteStep = -1;
@@ -152,13 +154,14 @@ struct LevelMeterPair
     static constexpr int steps = 180;
     static constexpr bool mayPassNaNOver = true;
     mtr::MeterProcessor<float> hit, clean;
+    bool handStepped = true;   // both meter threads have ended
 
     LevelMeterPair()
     {
         for (auto* meter : { &hit, &clean })
         {
             meter->prepare (2, 512, 48000.0);
-            meter->stopThread (1000);
+            handStepped = meter->stopThread (30000) && handStepped;
         }
     }
 
@@ -186,6 +189,7 @@ struct GainReductionPair
 {
     static constexpr int steps = 1000;
     static constexpr bool mayPassNaNOver = false;
+    static constexpr bool handStepped = true;   // these meters have no thread
     mtr::GrMeterProcessor hit, clean;
 
     GainReductionPair()

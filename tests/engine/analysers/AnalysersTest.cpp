@@ -178,6 +178,8 @@ TEST (PrePostFFTAnalyzer, NotifiesOnlyForEnabledChannelsWithAWholeFrame)
 // message thread switches.
 TEST (Analysers, ThreadsRunWhileFeedingSwitchingAndReading)
 {
+    // Every switch-off must stop the conflict thread, however long a busy machine keeps its pass.
+    const sorvane_test::LongWorkerStopBound bound;
     InOut io;
     Conflict cf;
     io.prepare (spec48);

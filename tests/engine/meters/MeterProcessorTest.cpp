@@ -23,12 +23,17 @@ namespace
         return b;
     }
 
-    // A prepared meter whose blocks the test analyses by hand.
+    // A prepared meter whose blocks the test analyses by hand, once its thread has ended;
+    // nothing when the thread did not end.
     std::unique_ptr<Meter> makeStepped (double rate = 48000.0)
     {
         auto m = std::make_unique<Meter>();
         m->prepare (2, 512, rate);
-        m->stopThread (1000);
+        if (! m->stopThread (30000))
+        {
+            ADD_FAILURE() << "the meter thread did not end";
+            return nullptr;
+        }
         return m;
     }
 
@@ -36,6 +41,8 @@ namespace
 
 TEST (MeterProcessor, LevelsBeforeAndAfterPreparation)
 {
+    // The stop must succeed, however long a busy machine keeps the thread's pass.
+    const sorvane_test::LongWorkerStopBound bound;
     Meter m;
     EXPECT_FALSE (m.isGainReduction);
     EXPECT_EQ (m.getNumChannels(), 1);
@@ -65,6 +72,7 @@ TEST (MeterProcessor, LevelsBeforeAndAfterPreparation)
 TEST (MeterProcessor, FullScaleSineReadsZeroDbAndCountsSamplesAtOne)
 {
     auto m = makeStepped();
+    ASSERT_NE (m, nullptr);
     auto b = sineBlock (2, 4096, 1.0f);
     m->pushMeterFifo (b, 2);
     EXPECT_EQ (m->getNumQueued(), 4096);
@@ -92,6 +100,7 @@ TEST (MeterProcessor, FullScaleSineReadsZeroDbAndCountsSamplesAtOne)
 TEST (MeterProcessor, EachBlockAdvancesTheBallisticsBy4097Samples)
 {
     auto m = makeStepped (48000.0);
+    ASSERT_NE (m, nullptr);
     auto loud = sineBlock (2, 4096, 1.0f);
     juce::AudioBuffer<float> silent (2, 4096);
     silent.clear();
@@ -122,6 +131,7 @@ TEST (MeterProcessor, LevelCalculatorReadsSineAtZeroAndSilenceAtItsFloor)
 TEST (MeterProcessor, FullFifoDropsWholeBlocks)
 {
     auto m = makeStepped (48000.0);
+    ASSERT_NE (m, nullptr);
     juce::AudioBuffer<float> big (2, 47000), small (2, 1000);
     big.clear();
     small.clear();
@@ -137,6 +147,7 @@ TEST (MeterProcessor, FullFifoDropsWholeBlocks)
 TEST (MeterProcessor, StopClearsTheStateAndIgnoresPushes)
 {
     auto m = makeStepped();
+    ASSERT_NE (m, nullptr);
     auto loud = sineBlock (2, 4096, 1.0f);
     m->pushMeterFifo (loud, 2);
     m->analyseNextBlock();
@@ -158,6 +169,8 @@ TEST (MeterProcessor, StopClearsTheStateAndIgnoresPushes)
 // The audio thread feeds while the display polls; the host prepares again without a release.
 TEST (MeterProcessor, FeedingPollingAndPreparingAgain)
 {
+    // Preparing again and the stop must stop the thread, however long a busy machine keeps its pass.
+    const sorvane_test::LongWorkerStopBound bound;
     Meter m;
     for (const double rate : { 48000.0, 96000.0 })
     {

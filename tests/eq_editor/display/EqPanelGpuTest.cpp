@@ -5,6 +5,7 @@
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/gpu/render/GpuTestFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/WorkerBound.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -114,6 +115,8 @@ TEST_F(EqPanelGpuTest, DrawsSpectraBandsAndSumOverTheSchemeBackground)
 
 TEST_F(EqPanelGpuTest, PanelsComeAndGoWhileTheRenderThreadDraws)
 {
+    // A panel that goes must stop the analyser's thread, however long a busy machine keeps a pass.
+    const sorvane_test::LongWorkerStopBound bound;
     openWindow(400, 200);
     auto& analyser = model.controller.processor->inOutAnalyzer;
     for (int round = 0; round < 12; ++round)

@@ -56,6 +56,8 @@ TEST_F(ThreadsFixture, SumCalcFollowsBandChangesMadeOnTheMessageThread)
 
 TEST_F(ThreadsFixture, PanelsComeAndGoWhileTheAudioThreadFeedsTheAnalysers)
 {
+    // A panel that goes must stop the analysers' threads, however long a busy machine keeps a pass.
+    const sorvane_test::LongWorkerStopBound bound;
     std::atomic<bool> running { true };
     std::thread audio([&] {
         juce::AudioBuffer<float> block(4, 512);

@@ -8,6 +8,7 @@
 #include "tests/plugin_core/processor/TestProcessor.h"
 #include "tests/product/editor/panels/PanelTestSupport.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WorkerBound.h"
 
 namespace panel_test
 {
@@ -177,6 +178,9 @@ TEST_F(SideChainPanelTest, ClickOnAReadoutStripShowsAndClearsTheLevels)
 // their usual fall, the level curves with their analysers, the equaliser's conflict bars.
 TEST_F(SideChainPanelTest, EveryLevelDisplayFallsToSilenceWhenTheAudioStops)
 {
+    // The release must stop every meter's and analyser's thread, however long a busy machine
+    // keeps a pass: a meter still in its pass keeps its levels.
+    const sorvane_test::LongWorkerStopBound bound;
     auto& p = makePanel();
     ASSERT_NE(editor->getStatusBar(), nullptr);
     const std::array<cmn::LevelFader*, 2> faders { editor->getStatusBar()->getInputFader(),
