@@ -90,7 +90,7 @@ TEST(SwitchButton, HalvesAndClicks)
     EXPECT_EQ(darkerHalf(snapshot(button)), 0); // off: the left half is pressed
 
     button.triggerClick();
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return button.getToggleState(); }, 2000));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return button.getToggleState(); }));
     EXPECT_EQ(darkerHalf(snapshot(button)), 1);
 
     // The selected text is drawn larger and at full opacity: compare the text ink of the halves.

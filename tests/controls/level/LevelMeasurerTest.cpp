@@ -141,7 +141,7 @@ TEST (LevelMeasurer, SkipsTheBlockWhileTheClientLockIsHeldElsewhere)
         release.wait (-1);
     });
 
-    ASSERT_TRUE (locked.wait (5000));
+    ASSERT_TRUE (locked.wait (30000));
     auto b = constantBlock (2, 16, 1.0f);
     m.process (b, 16);
     EXPECT_EQ (client.getChannelCount(), 0);

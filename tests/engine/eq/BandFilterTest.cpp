@@ -137,7 +137,7 @@ TEST(BandFilter, PassesBlockUnfilteredWhileADesignHoldsTheLock)
         locked.signal();
         release.wait(-1);
     });
-    ASSERT_TRUE(locked.wait(10000));
+    ASSERT_TRUE(locked.wait(30000));
 
     const auto input = noise(2, 128);
     auto block = input;

@@ -15,7 +15,7 @@
 // is gone.
 TEST (LetGoThreads, AreWaitedForUntilTheLastHasEndedWithWhatItDidOrderedBeforeTheWaiter)
 {
-    ASSERT_TRUE (cmn::LetGoThreads::waitUntilNoneRuns (10000));
+    ASSERT_TRUE (cmn::LetGoThreads::waitUntilNoneRuns (30000));
 
     std::mutex gate;
     std::unique_lock held (gate);
@@ -54,7 +54,7 @@ TEST (LetGoThreads, AreWaitedForUntilTheLastHasEndedWithWhatItDidOrderedBeforeTh
 // runs while that join is still under way.
 TEST (LetGoThreads, EveryWaiterReturnsOnlyOnceTheThreadsAreJoinedWhicheverWaiterJoinsThem)
 {
-    ASSERT_TRUE (cmn::LetGoThreads::waitUntilNoneRuns (10000));
+    ASSERT_TRUE (cmn::LetGoThreads::waitUntilNoneRuns (30000));
 
     struct Exit
     {

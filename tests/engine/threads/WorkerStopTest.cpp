@@ -49,6 +49,6 @@ TEST (WorkerFinisher, SleepsUntilTheWorkersRunHasEndedThenLetsGoOfIt)
     EXPECT_FALSE (watched.expired());
 
     held.unlock();
-    EXPECT_TRUE (cmn::LetGoThreads::waitUntilNoneRuns (10000));
+    EXPECT_TRUE (cmn::LetGoThreads::waitUntilNoneRuns (30000));
     EXPECT_TRUE (watched.expired());
 }

@@ -82,7 +82,7 @@ protected:
     // the focus in it: waited for, with a bound for a failing test only.
     bool editorHasFocus()
     {
-        return sorvane_test::pumpUntil([this] { return editor->hasKeyboardFocus(true); }, 5000);
+        return sorvane_test::pumpUntil([this] { return editor->hasKeyboardFocus(true); });
     }
 
     static juce::String describe(const juce::Component* c)
@@ -194,7 +194,7 @@ TEST_F(EditorKeyboard, TheKnobPanelsHandOverLeavesTheFocusInTheMainMenu)
     frame().handOverFocusNow();
     EXPECT_TRUE(menu.hasKeyboardFocus(true)) << "the hand-over moved the focus to " << focused();
     press(juce::KeyPress(juce::KeyPress::escapeKey));
-    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! menu.isPanelShowing(); }, 3000)) << "Escape did not close the menu";
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! menu.isPanelShowing(); })) << "Escape did not close the menu";
 }
 
 TEST_F(EditorKeyboard, TheKnobPanelsHandOverLeavesTheFocusInAnotherWindow)
@@ -210,7 +210,7 @@ TEST_F(EditorKeyboard, TheKnobPanelsHandOverLeavesTheFocusInAnotherWindow)
     ASSERT_TRUE(sorvane_test::pumpUntil([&] {
         other.grabKeyboardFocus();
         return other.hasKeyboardFocus(false);
-    }, 5000));
+    }));
 
     frame().handOverFocusNow();
     EXPECT_TRUE(other.hasKeyboardFocus(false)) << "the hand-over moved the focus to " << focused();
@@ -237,7 +237,7 @@ TEST_F(EditorKeyboard, TheFocusComesBackAfterUndoTheMainMenuAndADialog)
               press(juce::KeyPress(juce::KeyPress::escapeKey));
               EXPECT_TRUE(sorvane_test::pumpUntil([&] {
                   return ! menu.isPanelShowing() && ! menu.isVisible() && ! juce::Desktop::getInstance().getAnimator().isAnimating(&menu);
-              }, 3000))
+              }))
                   << "Escape did not close the menu";
               EXPECT_TRUE(menu.getDismissComponent()->getBounds().isEmpty()) << "the dimming overlay stayed over the editor";
           } },

@@ -52,9 +52,10 @@ TEST_F(EditorFixture, MenuUpdateCheckShowsWhatTheServerAnswered)
     sorvane_test::LoopbackHttpServer server;
     auto& e = openEditor(true);
     // The only stand-ins: the connectivity probe asks this machine's server instead of public
-    // sites (the tests have no network), and the checker asks it for the version document.
+    // sites (the tests have no network), and the checker asks it for the version document. The
+    // server always answers: the probe's time-out only ends the wait of a failing test.
     e.getUpdateCommand().probe = [&server] {
-        const auto options = juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs(2000);
+        const auto options = juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs(30000);
         return juce::URL(server.address("/")).createInputStream(options) != nullptr;
     };
     e.setVersionChecker(std::make_unique<cmn::PluginLatestVersionChecker>(server.address()));

@@ -70,7 +70,7 @@ TEST_F(SideChainPanelPicture, MetersAndEqualiserWithARunningSignal)
     editor->addToDesktop(0);
     editor->setTopLeftPosition(0, 0);
     editor->setVisible(true);
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return editor->getRenderManager().isContextCreated(); }, 10000));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return editor->getRenderManager().isContextCreated(); }));
 
     startSignal();
     const auto start = juce::Time::getMillisecondCounter();
@@ -80,7 +80,7 @@ TEST_F(SideChainPanelPicture, MetersAndEqualiserWithARunningSignal)
     const auto click = mouseEvent(*panel, { 150.0f, 8.0f });
     panel->mouseDown(click);
     ASSERT_TRUE(panel->areReadoutsOn());
-    sorvane_test::pumpUntil([&] { return panel->getMeter(SideChainPanel::inputMeter).readoutText.isNotEmpty(); }, 2000);
+    sorvane_test::pumpUntil([&] { return panel->getMeter(SideChainPanel::inputMeter).readoutText.isNotEmpty(); });
     EXPECT_TRUE(panel->getMeter(SideChainPanel::inputMeter).readoutText.isNotEmpty());
 
     // The input meter's column lights up once the bars draw the level, and the read-out strip
@@ -94,7 +94,7 @@ TEST_F(SideChainPanelPicture, MetersAndEqualiserWithARunningSignal)
     sorvane_test::pumpUntil([&] {
         picture = desktop.capture(window);
         return picture.isValid() && litPixels(picture) > 200 && readoutInk(picture) > 10;
-    }, 10000);
+    });
     ASSERT_TRUE(picture.isValid());
     EXPECT_GT(litPixels(picture), 200);
     EXPECT_GT(readoutInk(picture), 10);

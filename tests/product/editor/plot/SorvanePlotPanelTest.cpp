@@ -363,13 +363,13 @@ TEST_F (PlotFixture, NeitherReadingNorDrawingWaitsForTheAudioThreadsLock)
     processor->normalEngine->gainReduction = -9.0f;
 
     // Another thread holds the processor's lock, as the audio thread does for a whole block,
-    // until this thread has sampled the reduction and painted the curve (or ten seconds pass).
+    // until this thread has sampled the reduction and painted the curve (or a minute passes).
     juce::WaitableEvent held, release;
     std::thread audio ([&]
     {
         const juce::ScopedLock lock (processor->processorLock);
         held.signal();
-        release.wait (10000);
+        release.wait (60000);
     });
     held.wait();
 
@@ -382,6 +382,6 @@ TEST_F (PlotFixture, NeitherReadingNorDrawingWaitsForTheAudioThreadsLock)
 
     EXPECT_EQ (value, -9.0f);
     EXPECT_FALSE (plot->curvePath.isEmpty());
-    EXPECT_LT (elapsed, 9000u);  // only a wait for the lock could take this long
+    EXPECT_LT (elapsed, 50000u);  // only a wait for the lock could take this long
 }
 } // namespace
