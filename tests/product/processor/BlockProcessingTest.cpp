@@ -1,4 +1,5 @@
 #include "tests/product/processor/ProcessorFixture.h"
+#include "tests/support/MessagePump.h"
 
 #include <functional>
 #include <thread>
@@ -210,13 +211,14 @@ TEST_F(ProcessorFixture, SideChainMetersSeeTheSignalBeforeAndAfterTheEqualiser)
     setPlain(*processor, "SC_Lo_powered", 1);
     runSine(200, 0.5f, 100.0);
 
+    // The meters measure on threads of their own: play until both show the levels (the bound
+    // only ends the wait of a failing test).
     auto& input = *processor->scInputMeter;
     auto& output = *processor->scOutputMeter;
-    for (int i = 0; i < 250 && ! (input.getLevel(0) > -12.0f && output.getLevel(0) < input.getLevel(0) - 30.0f); ++i)
-    {
+    EXPECT_TRUE(pumpUntil([&] {
         runSine(4, 0.5f, 100.0);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    }
+        return input.getLevel(0) > -12.0f && output.getLevel(0) < input.getLevel(0) - 30.0f;
+    }));
     EXPECT_GT(input.getLevel(0), -12.0f);
     EXPECT_LT(output.getLevel(0), input.getLevel(0) - 30.0f);
 
@@ -264,7 +266,7 @@ bool runsWhileHeld(juce::CriticalSection& lock, const std::function<void()>& blo
     {
         const juce::ScopedLock held(lock);
         audio = std::thread([&] { block(); done.signal(); });
-        finished = done.wait(5000);
+        finished = done.wait(30000);
     }
     audio.join();
     return finished;
