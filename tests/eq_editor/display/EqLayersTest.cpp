@@ -1,6 +1,5 @@
 #include "eq_editor/DisplayMaps.h"
 #include "engine/eq/BandResponse.h"
-#include "engine/threads/WorkerStop.h"
 #include "tests/eq_editor/support/EqDisplayTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ThreadProbe.h"
@@ -241,7 +240,7 @@ TEST_F(LayersFixture, SummedCurveIsTheSumOfTheBandLevels)
 {
     makePanel();
     auto& sums = *panel->getResponses();
-    sums.stopThread(2000);
+    ASSERT_TRUE(sums.stopThread(30000)); // the passes below are the test's alone
 
     model.setBand(0, "powered", 1.0f);
     model.setBand(1, "gain", 9.0f);
@@ -334,13 +333,12 @@ TEST_F(LayersFixture, APassStoppedHalfWayLeavesItsCurvesToTheNextPass)
     model.setBand(1, "powered", 1.0f);
     model.setBand(1, "gain", 9.0f);
     auto& sums = *panel->getResponses();
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! sums.copyFrontCurve(0).isEmpty() && ! sums.copyFrontCurve(1).isEmpty(); }));
-    // Let any pass still due from those changes end first.
-    for (int passes = -1; passes != sums.getPassCount();)
-    {
-        passes = sums.getPassCount();
-        sorvane_test::flushMessages(100);
-    }
+    // Once the front curve shows the last change, the gain, any pass still due reads the same
+    // bands and draws the same curves.
+    const float gainY = peq::display::yForGain(9.0f, 14.0f, 229.0f, 30.0f);
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] {
+        return ! sums.copyFrontCurve(1).isEmpty() && std::abs(sums.copyFrontCurve(0).getBounds().getY() - gainY) < 0.5f;
+    }));
     const float oldX = peakX(sums.copyFrontCurve(0));
     const float expectedX = peq::display::xForFrequency(5000.0, 0.0f, 776.0f);
     ASSERT_GT(std::abs(oldX - expectedX), 100.0f);
@@ -353,10 +351,10 @@ TEST_F(LayersFixture, APassStoppedHalfWayLeavesItsCurvesToTheNextPass)
         ASSERT_TRUE(eq.bands[2].off.load());
         model.setBand(2, "gain", 3.0f); // wakes "sum_calc"; the band is off and adds nothing
 
-        ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(held); }, 10000)) << "no pass reached band 0";
+        ASSERT_TRUE(waitUntil([&] { return sorvane_test::aWriterWaitsOn(held); })) << "no pass reached band 0";
         EXPECT_FALSE(sums.stopThread(0)); // asked to stop; it stops as soon as the lock lets it go on
     }
-    ASSERT_TRUE(sums.stopThread(cmn::workerStopTimeoutMs));
+    ASSERT_TRUE(sums.stopThread(30000));
     EXPECT_NEAR(peakX(sums.copyFrontCurve(0)), oldX, 2.0f) << "the stopped pass published nothing";
 
     sums.runPass();
