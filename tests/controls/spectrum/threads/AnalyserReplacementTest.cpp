@@ -4,6 +4,7 @@
 #include "tests/controls/spectrum/SpectrumTestSupport.h"
 #include "tests/gpu/render/GpuTestFixture.h"
 #include "tests/support/ThreadProbe.h"
+#include "tests/support/WorkerBound.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST_F (ReplacementFixture, TheRenderPassKeepsItsAnalysersWhileTheProcessorRepla
     top->addAndMakeVisible (*comp);
 
     std::atomic<bool> stop { false }, replaced { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> blocks { 0 }, roundsWithAPass { 0 };
 
     std::thread audio ([&]
     {
@@ -48,10 +49,11 @@ TEST_F (ReplacementFixture, TheRenderPassKeepsItsAnalysersWhileTheProcessorRepla
     });
 
     // The analysers are replaced off the message thread, as a device start's preparation does,
-    // with render passes in between (the message thread pumps for them below).
+    // with a render pass after each replacement (the message thread pumps for them below; its
+    // bound ends the wait of a display that stopped drawing).
     std::thread replacer ([&]
     {
-        for (int i = 0; i < 42; ++i)  // ends with analysers in place
+        for (int i = 0; i < 42 && ! stop; ++i)  // ends with analysers in place
         {
             if (i % 4 == 3)
                 processor->stopAnalysers();
@@ -59,9 +61,10 @@ TEST_F (ReplacementFixture, TheRenderPassKeepsItsAnalysersWhileTheProcessorRepla
                 processor->startAnalysers (false);
 
             const auto seen = passes.load();
-            const auto end = juce::Time::getMillisecondCounter() + 2000;
-            while (passes.load() == seen && juce::Time::getMillisecondCounter() < end && ! stop)
+            while (passes.load() == seen && ! stop)
                 std::this_thread::yield();
+            if (passes.load() != seen)
+                ++roundsWithAPass;
         }
         replaced = true;
     });
@@ -78,7 +81,7 @@ TEST_F (ReplacementFixture, TheRenderPassKeepsItsAnalysersWhileTheProcessorRepla
     stop = true;
     replacer.join();
     audio.join();
-    EXPECT_GE (passes.load(), 42);
+    EXPECT_EQ (roundsWithAPass.load(), 42) << "replacements not followed by a render pass";
     EXPECT_NE (processor->getInputAnalyser(), nullptr);
 
     comp.reset();
@@ -87,6 +90,8 @@ TEST_F (ReplacementFixture, TheRenderPassKeepsItsAnalysersWhileTheProcessorRepla
 
 TEST (AnalyserReplacement, AReplacedAnalyserStopsButLivesWhileReferenced)
 {
+    // The replacement must stop the old analyser's thread, however long a busy machine keeps its pass.
+    const sorvane_test::LongWorkerStopBound bound;
     auto processor = spectrum_test::makeProcessor (6 | 1);
     auto held = processor->getOutputAnalyser();
     ASSERT_NE (held, nullptr);
