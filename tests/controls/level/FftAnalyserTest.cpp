@@ -51,12 +51,26 @@ namespace
         ~StoppedClock() { cmn::FftAnalyserWorker<float>::clock = nullptr; }
     };
 
-    // A prepared spectrum analyser whose frames the test steps by hand, under a StoppedClock.
+    // The analysis thread's clock while it lives: it moves only when the test moves it.
+    struct SteppedClock
+    {
+        SteppedClock()  { now = 0; cmn::FftAnalyserWorker<float>::clock = [] () -> juce::int64 { return now.load(); }; }
+        ~SteppedClock() { cmn::FftAnalyserWorker<float>::clock = nullptr; }
+
+        static inline std::atomic<juce::int64> now { 0 };
+    };
+
+    // A prepared spectrum analyser whose frames the test steps by hand, under a StoppedClock,
+    // once its thread has ended; nothing when the thread did not end.
     std::unique_ptr<Analyser> makeStepped (double rate, int flags = spectrumFlags, int block = 512)
     {
         auto a = std::make_unique<Analyser> (flags, rate);
         a->prepare (block, rate);
-        a->stopThread (2000);
+        if (! a->stopThread (30000))
+        {
+            ADD_FAILURE() << "the analysis thread did not end";
+            return nullptr;
+        }
         return a;
     }
 }
@@ -214,6 +228,7 @@ TEST_P (FftAnalyserSine, BinCentredSineReachesFullHeightAfterFiveFrames)
     const StoppedClock stoppedClock;
     const auto& p = GetParam();
     auto a = makeStepped (48000.0);
+    ASSERT_NE (a, nullptr);
     const auto n = a->getFftSize();
     const int bin = 100;
     BinSine sine { n, bin };
@@ -281,6 +296,7 @@ TEST (FftAnalyser, OutOfRangeSamplesLeaveTheLevelAndTheSpectrum)
     for (const auto mode : { Mode { "peak level", 35 }, Mode { "rms level", 16 }, Mode { "spectrum", spectrumFlags } })
     {
         auto clean = makeStepped (48000.0, mode.flags);
+        ASSERT_NE (clean, nullptr);
         ASSERT_EQ (clean->getFftSize(), 4096);
         std::vector<Shown> cleanShown;
         for (auto& b : blocks)
@@ -297,6 +313,7 @@ TEST (FftAnalyser, OutOfRangeSamplesLeaveTheLevelAndTheSpectrum)
         {
             SCOPED_TRACE (std::string (mode.name) + ", " + bad.name);
             auto hit = makeStepped (48000.0, mode.flags);
+            ASSERT_NE (hit, nullptr);
             int firstNonFiniteBlock = -1;
             LastDifferences last { bad.value, -1, -1 };
 
@@ -345,6 +362,7 @@ TEST (FftAnalyser, PeakHoldKeepsTheHighestAverage)
 {
     const StoppedClock stoppedClock;
     auto a = makeStepped (44100.0, spectrumFlags | Analyser::peakHoldBit);
+    ASSERT_NE (a, nullptr);
     const auto n = a->getFftSize();
     BinSine sine { n, 50 };
     juce::AudioBuffer<float> b (1, n / 2);
@@ -364,6 +382,7 @@ TEST (FftAnalyser, BlockLargerThanTheFreeSpaceIsDroppedWhole)
 {
     const StoppedClock stoppedClock;
     auto a = makeStepped (44100.0);   // ring of 44100 samples, 44099 usable
+    ASSERT_NE (a, nullptr);
     juce::AudioBuffer<float> b (1, 40000);
     b.clear();
     a->pushBlock (b, 1);
@@ -378,6 +397,9 @@ TEST (FftAnalyser, BlockLargerThanTheFreeSpaceIsDroppedWhole)
 
 TEST (FftAnalyser, SpectrumDecaysToZeroWhenTheAudioStops)
 {
+    // No time passes for the thread while the blocks go in, however long that takes: it never
+    // finds the input stalled in the middle of the signal.
+    const SteppedClock clock;
     Analyser a (spectrumFlags, 48000.0);
     a.prepare (512, 48000.0);
     ASSERT_TRUE (a.isThreadRunning());
@@ -387,12 +409,23 @@ TEST (FftAnalyser, SpectrumDecaysToZeroWhenTheAudioStops)
     for (int i = 0; i < 40; ++i) { sine.fill (b, 2); a.pushBlock (b, 1); }
 
     ASSERT_TRUE (waitUntil ([&] { return averagedBin (a, 40) > 0.2f; }));
-    // No more audio: the thread feeds silence after the idle time-out.
-    EXPECT_TRUE (waitUntil ([&] { return averagedBin (a, 40) < 1.0e-6f; }));
+
+    // No more audio. Each time the clock passes the idle time-out the thread feeds silence until
+    // it has analysed a frame: after the frames of the signal still due, the five frames of the
+    // average are silent within a few steps.
+    for (int step = 0; step < 40 && ! (averagedBin (a, 40) < 1.0e-6f); ++step)
+    {
+        a.newData = false;
+        SteppedClock::now += a.getIdleTimeoutMs() + 1;
+        ASSERT_TRUE (waitUntil ([&] { return a.newData.load(); })) << "no frame after the idle time-out, step " << step;
+    }
+    EXPECT_LT (averagedBin (a, 40), 1.0e-6f);
 }
 
 TEST (FftAnalyser, RepreparingWhileFeedingAndReading)
 {
+    // Each preparation must stop the thread, however long a busy machine keeps its pass.
+    const sorvane_test::LongWorkerStopBound bound;
     // The processor's analyser lock keeps the feed and the preparation apart; the analysis and
     // reader threads run regardless.
     juce::CriticalSection analyserLock;
@@ -438,7 +471,7 @@ TEST (FftAnalyser, RepreparingWhileFeedingAndReading)
     done = true;
     audio.join();
     reader.join();
-    EXPECT_TRUE (a.stopThread (2000));
+    EXPECT_TRUE (a.stopThread (30000));
 }
 
 // A reader holds the spectrum lock past the analyser's end while the analysis waits for it:
