@@ -1,5 +1,4 @@
 #include "tests/product/processor/ProcessorFixture.h"
-#include "tests/support/MessagePump.h"
 
 #include <functional>
 #include <thread>
@@ -209,16 +208,31 @@ TEST_F(ProcessorFixture, SideChainMetersSeeTheSignalBeforeAndAfterTheEqualiser)
     setPlain(*processor, "SC_Lo_slope", 2);
     setPlain(*processor, "SC_Lo_freq", 5000);
     setPlain(*processor, "SC_Lo_powered", 1);
-    runSine(200, 0.5f, 100.0);
 
-    // The meters measure on threads of their own: play until both show the levels (the bound
-    // only ends the wait of a failing test).
+    // The meters' blocks are measured here, by hand, once their threads have ended: both have
+    // measured the same audio when they are compared.
     auto& input = *processor->scInputMeter;
     auto& output = *processor->scOutputMeter;
-    EXPECT_TRUE(pumpUntil([&] {
-        runSine(4, 0.5f, 100.0);
-        return input.getLevel(0) > -12.0f && output.getLevel(0) < input.getLevel(0) - 30.0f;
-    }));
+    ASSERT_TRUE(input.stopThread(30000));
+    ASSERT_TRUE(output.stopThread(30000));
+
+    // About two seconds of one unbroken tone: a jump in it would pass the high pass.
+    juce::AudioBuffer<float> block(2, 512);
+    double phase = 0.0;
+    for (int n = 0; n < 200; ++n)
+    {
+        double ph = phase;
+        for (int c = 0; c < 2; ++c)
+        {
+            ph = phase;
+            fillSine(block, c, ph, 100.0, 48000.0, 0.5f);
+        }
+        phase = ph;
+        processor->processBlock(block, midi);
+        while (input.analyseNextBlock() || output.analyseNextBlock())
+        {
+        }
+    }
     EXPECT_GT(input.getLevel(0), -12.0f);
     EXPECT_LT(output.getLevel(0), input.getLevel(0) - 30.0f);
 
