@@ -69,14 +69,16 @@ TEST_F (ReplacementFixture, TheRenderPassKeepsItsAnalysersWhileTheProcessorRepla
         replaced = true;
     });
 
-    // Let the pass and the audio run against the final analysers too.
+    // Let the pass and the audio run against the final analysers too. The bound only ends the
+    // wait of a display that stopped drawing: the 42 rounds alone take minutes on a loaded
+    // machine under the thread sanitizer.
     int passesAtEnd = 0;
     EXPECT_TRUE (gputest::pumpUntil ([&]
     {
         if (! replaced)
             passesAtEnd = passes.load();
         return replaced && passes.load() >= passesAtEnd + 5 && blocks.load() >= 50;
-    }, 60000));
+    }, 600000));
 
     stop = true;
     replacer.join();
