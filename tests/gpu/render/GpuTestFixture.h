@@ -123,11 +123,12 @@ struct ProbeManager : Render3DManager
     ~ProbeManager() override { openGLContext.detach(); }
 
     // One time the render loop asked whether to draw: the frame period it names (the count of
-    // asks so far), when the ask began and when it was answered.
+    // asks so far), when the ask began and when it was answered, and the answer.
     struct Ask
     {
         uint64 period;
         double startMs, answeredMs;
+        bool needed;    // a component had something new, or the window draws at every period
     };
 
     // One frame drawn: the period whose ask led to it, its place among the stamps (see stamp())
@@ -160,7 +161,7 @@ struct ProbeManager : Render3DManager
     {
         const auto startMs = Time::getMillisecondCounterHiRes();
         const auto needed = Render3DManager::needsOpenGLFrame() || ! drawOnlyChanges;
-        const Ask ask { getNumFramesConsidered(), startMs, Time::getMillisecondCounterHiRes() };
+        const Ask ask { getNumFramesConsidered(), startMs, Time::getMillisecondCounterHiRes(), needed };
 
         const ScopedLock sl (recordLock);
         asks.push_back (ask);
@@ -327,9 +328,16 @@ protected:
         return pumpUntil ([&] { return manager->getNumFramesConsidered() >= target; });
     }
 
-    // No frame was drawn for the last three frame periods.
+    // No frame was drawn for the last three frame periods, once the display has sent what it
+    // owes the window and the message loop has handled it: an expose or a move that a busy X
+    // server sends late asks for a frame of its own. The peer's focus query is a round trip to
+    // the server, whose reply comes after every event of the requests made before it.
     bool waitUntilStill()
     {
+        if (auto* peer = top->getPeer())
+            (void) peer->isFocused();
+
+        sorvane_test::flushMessages();
         return pumpUntil ([this] { return manager->getNumFramesConsidered() >= manager->consideredAtLastFrame.load() + 3; });
     }
 
@@ -377,7 +385,12 @@ protected:
             return ::testing::AssertionFailure() << "the render loop stopped asking";
 
         if (const auto frame = manager->firstFrameAfter (made))
-            return ::testing::AssertionFailure() << "a frame drawn at the render loop's period " << (frame->period - reached) << " after the change";
+        {
+            const auto asks = manager->getAsks();
+            const auto ask = std::find_if (asks.begin(), asks.end(), [&] (const auto& a) { return a.period == frame->period; });
+            return ::testing::AssertionFailure() << "a frame drawn at the render loop's period " << (frame->period - reached) << " after the change, "
+                                                 << (ask != asks.end() && ask->needed ? "asked for by a component" : "asked for by a repaint, a resize or a job");
+        }
 
         return ::testing::AssertionSuccess();
     }
