@@ -15,9 +15,10 @@ class FramesOnChangeOnGl : public ControlsGlFixture
 protected:
     // Once the window is still, makes a change that a resting poll's source shows; true when
     // each half of the poll's way back takes one frame period at most, counted in the render
-    // loop's own asks: the render loop wakes the poll at the latest the first time it asks
-    // after the change has been made, and the values of the tick that the wake brings are drawn
-    // at the latest by the first pass that asks after that tick. When the message thread gets
+    // loop's own asks: the render loop finds the new values at the latest the first time it
+    // asks after the change has been made, and wakes the poll right then (it finds them once
+    // before the tick), and the values of the tick that the wake brings are drawn at the
+    // latest by the first pass that asks after that tick. When the message thread gets
     // to the tick in between is the scheduler's business, and so is how long it takes to make
     // the change or the tick: the counts start once each has returned.
     ::testing::AssertionResult wokenAndDrawnWithinOneFramePeriod (juce::DisplayPoll& poll, const std::function<void()>& change)
@@ -27,34 +28,38 @@ protected:
         if (! poll.isResting())
             return ::testing::AssertionFailure() << "the poll is not at rest";
 
-        // Written by the render thread: the period whose ask found the new values.
-        std::atomic<juce::uint64> wokenAt { 0 };
+        // Written by the render thread: the period whose ask first found the new values, and how
+        // many asks found them.
+        std::atomic<juce::uint64> foundAt { 0 };
+        std::atomic<int> found { 0 };
 
         // Written on the message thread once the first tick has returned.
         struct Tick
         {
             juce::uint64 reached = 0, stamp = 0;
+            int found = 0;
         } ticked;
 
         struct Watch
         {
-            Watch (juce::DisplayPoll& p, gputest::ProbeManager& m, std::atomic<juce::uint64>& woken, Tick& tickDone)
+            Watch (juce::DisplayPoll& p, gputest::ProbeManager& m, std::atomic<juce::uint64>& foundAt, std::atomic<int>& found, Tick& tickDone)
                 : poll (p), manager (m), hasNewValues (p.hasNewValues), tick (p.tick)
             {
-                set ([this, &woken]
+                set ([this, &foundAt, &found]
                      {
                          const auto news = hasNewValues();
-                         if (news && woken == 0)
-                             woken = manager.getNumFramesConsidered();
+                         if (news && ++found == 1)
+                             foundAt = manager.getNumFramesConsidered();
                          return news;
                      },
-                     [this, &tickDone]
+                     [this, &found, &tickDone]
                      {
                          const auto moving = tick();
                          if (tickDone.stamp == 0)
                          {
                              tickDone.reached = manager.getNumFramesConsidered();
                              tickDone.stamp = manager.stamp();
+                             tickDone.found = found.load();
                          }
                          return moving;
                      });
@@ -73,7 +78,7 @@ protected:
             juce::DisplayPoll& poll;
             gputest::ProbeManager& manager;
             const std::function<bool()> hasNewValues, tick;
-        } watch (poll, *manager, wokenAt, ticked);
+        } watch (poll, *manager, foundAt, found, ticked);
 
         change();
         const auto reached = manager->getNumFramesConsidered();
@@ -86,11 +91,14 @@ protected:
                 return frame.has_value();
             }))
             return ::testing::AssertionFailure() << (ticked.stamp == 0 ? "the poll was not woken" : "no frame drawn after the wake's tick");
-        if (wokenAt == 0)
+        if (ticked.found == 0)
             return ::testing::AssertionFailure() << "the poll ticked without a wake from the render loop";
 
-        if (wokenAt > reached + 1)
-            return ::testing::AssertionFailure() << "woken " << (wokenAt - reached) << " frame periods after the change";
+        if (foundAt > reached + 1)
+            return ::testing::AssertionFailure() << "the new values found " << (foundAt - reached) << " frame periods after the change";
+
+        if (ticked.found > 1)
+            return ::testing::AssertionFailure() << "the render loop found the new values " << ticked.found << " times before it woke the poll";
 
         if (frame->period > ticked.reached + 1)
             return ::testing::AssertionFailure() << "drawn " << (frame->period - ticked.reached) << " frame periods after the tick";
