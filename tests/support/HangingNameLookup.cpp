@@ -120,7 +120,7 @@ HangingNameLookup::~HangingNameLookup()
     h.hangMsOf.erase(host);
     ++h.releases;
     h.changed.notify_all();
-    h.changed.wait_for(l, std::chrono::seconds(5), [&] { return h.waiting[host] == 0; });
+    h.changed.wait_for(l, std::chrono::seconds(30), [&] { return h.waiting[host] == 0; });
 }
 
 bool HangingNameLookup::waitForLookup(int timeoutMs) const

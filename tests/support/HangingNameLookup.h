@@ -15,12 +15,17 @@ namespace sorvane_test
 class HangingNameLookup
 {
 public:
+    // A hang longer than any wait of a test: the lookup ends when the test lets it go, or, when
+    // a fault has the test wait on it, only after the test's own bounds have failed it, so that
+    // the test still ends.
+    static constexpr int outlastsTheTestMs = 120000;
+
     // While this lives, each lookup of `host` waits `hangMs`, then fails as a lookup that no
     // name server answered.
     HangingNameLookup(std::string host, int hangMs);
 
-    // Lets the lookups still waiting fail at once and waits, a few seconds at most, until they
-    // have returned.
+    // Lets the lookups still waiting fail at once and waits until they have returned (half a
+    // minute at most).
     ~HangingNameLookup();
 
     // Waits up to `timeoutMs` for a lookup of the host to have started.

@@ -42,6 +42,7 @@ void LoopbackHttpServer::respond(int status, const juce::String& body, const juc
     const std::lock_guard<std::mutex> l(lock);
     response = text;
     stalling = false;
+    endlessHead = {};
     trickleFrom = std::string::npos;
 }
 
@@ -58,6 +59,19 @@ void LoopbackHttpServer::stall()
 {
     const std::lock_guard<std::mutex> l(lock);
     stalling = true;
+}
+
+void LoopbackHttpServer::answerWithoutEnd(int status, const juce::String& extraHeaders)
+{
+    juce::String head;
+    head << "HTTP/1.1 " << status << " Test\r\n"
+         << "Content-Type: application/json\r\n"
+         << "Content-Length: 1000000000\r\n"
+         << extraHeaders << "\r\n";
+
+    const std::lock_guard<std::mutex> l(lock);
+    stalling = false;
+    endlessHead = head;
 }
 
 juce::StringArray LoopbackHttpServer::requests() const
@@ -100,6 +114,7 @@ void LoopbackHttpServer::serve(std::unique_ptr<juce::StreamingSocket> connection
     juce::String answer;
     size_t from = 0;
     int stepBytes = 0, stepMs = 0;
+    std::string endless;
     {
         const std::lock_guard<std::mutex> l(lock);
         received.add(juce::String(head).upToFirstOccurrenceOf("\r\n", false, false));
@@ -112,10 +127,22 @@ void LoopbackHttpServer::serve(std::unique_ptr<juce::StreamingSocket> connection
         from = trickleFrom;
         stepBytes = trickleBytes;
         stepMs = trickleStepMs;
+        endless = endlessHead.toStdString();
+    }
+
+    // MSG_NOSIGNAL: a client that has gone makes the send fail instead of raising SIGPIPE.
+    auto sendText = [&connection](const std::string& text) {
+        return ::send(connection->getRawSocketHandle(), text.data(), text.size(), MSG_NOSIGNAL) == (ssize_t) text.size();
+    };
+    if (! endless.empty())
+    {
+        const std::string step(100, ' ');
+        for (bool open = sendText(endless); open && ! threadShouldExit(); open = sendText(step))
+            wait(100);
+        return;
     }
 
     const auto bytes = answer.toStdString();
-    // MSG_NOSIGNAL: a client that has gone makes the send fail instead of raising SIGPIPE.
     auto send = [&connection, &bytes](size_t at, size_t count) {
         return ::send(connection->getRawSocketHandle(), bytes.data() + at, count, MSG_NOSIGNAL);
     };

@@ -1,6 +1,6 @@
 // A minimal HTTP server on 127.0.0.1 for the update-check tests: it answers every request
-// with one prepared response, sent at once or a few bytes at a time (trickle), or holds the
-// connection open without a word (stall).
+// with one prepared response, sent at once or a few bytes at a time (trickle), holds the
+// connection open without a word (stall), or starts an answer that never ends.
 #pragma once
 
 #include <JuceHeader.h>
@@ -29,6 +29,11 @@ public:
     void trickle(const juce::String& body, bool headAtOnce, int bytesPerStep, int stepMs);
     // Every following request is read and then left without an answer.
     void stall();
+    // Every following request gets an answer that never ends: a head with `status` (and
+    // `extraHeaders`) announcing a body of a gigabyte, which then comes at about a kilobyte a
+    // second for as long as the client listens, fast enough for any low-speed limit. Only the
+    // client ends such a request.
+    void answerWithoutEnd(int status, const juce::String& extraHeaders = {});
 
     // Request lines received so far ("GET /OV_Sorvane.json HTTP/1.1").
     juce::StringArray requests() const;
@@ -41,6 +46,7 @@ private:
     mutable std::mutex lock;
     juce::String response;
     bool stalling = false;
+    juce::String endlessHead; // the head of an answer that never ends, when there is one
     size_t trickleFrom = std::string::npos; // offset in the response where trickling starts
     int trickleBytes = 0;
     int trickleStepMs = 0;
