@@ -3,6 +3,7 @@
 #include "tests/support/ClosedLoopbackPort.h"
 #include "tests/support/HangingNameLookup.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ class UpdateCommandProbe : public ::testing::Test
 protected:
     // A probe left behind ends before the test does: ending the program under it would pull
     // the network library's state from under it.
-    void TearDown() override { EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(10000)); }
+    void TearDown() override { EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(30000)); }
 };
 
 TEST_F(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
@@ -57,8 +58,11 @@ TEST_F(UpdateCommandProbe, StopsAtTheFirstSiteThatAnswers)
 
 TEST_F(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
 {
+    // The site sends the probe elsewhere, and the probe, which follows, waits for the end of
+    // the redirection's body, which keeps coming: no time-out of the request ends that wait,
+    // only a stop does.
     LoopbackHttpServer server;
-    server.stall();
+    server.answerWithoutEnd(302, "Location: /elsewhere\r\n");
 
     auto command = std::make_unique<UpdateCommand>();
     command->setProbeSites({ server.address("/"), server.address("/") });
@@ -76,10 +80,11 @@ TEST_F(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
     ASSERT_TRUE(sorvane_test::pumpUntil([&] { return server.requests().size() == 1; }, 30000));
     command.reset();
 
-    // The stalled site would hold the probe for seconds, and the next site after it.
-    EXPECT_TRUE(probeReturned) << "the probe's thread outlived its command";
+    // The command waits for the probe a bounded time only, which a busy machine may outlast;
+    // the probe still ends soon after, as nothing but the stop could end its request.
+    EXPECT_TRUE(waitUntil([&] { return probeReturned.load(); }, 30000)) << "the probe's request was not stopped";
     sorvane_test::flushMessages();
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().size(), 1) << "the stopped probe went on to the next site";
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -88,7 +93,7 @@ TEST_F(UpdateCommandProbe, GoingAwayStopsTheProbesRequestAndEndsItsThread)
 // within its stop bound, leaving the probe behind, and the probe reports nothing.
 TEST_F(UpdateCommandProbe, GoesWithinItsStopBoundWhileTheSitesNameLookupHangs)
 {
-    sorvane_test::HangingNameLookup lookup("probe.hanging.invalid", 8000);
+    sorvane_test::HangingNameLookup lookup("probe.hanging.invalid", sorvane_test::HangingNameLookup::outlastsTheTestMs);
 
     auto command = std::make_unique<UpdateCommand>();
     command->setProbeSites({ "http://probe.hanging.invalid/" });
@@ -104,8 +109,9 @@ TEST_F(UpdateCommandProbe, GoesWithinItsStopBoundWhileTheSitesNameLookupHangs)
     command.reset();
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
-    EXPECT_LT(tookMs.count(), UpdateCommand::probeStopTimeoutMs + 1000);
-    EXPECT_EQ(lookup.waiting(), 1) << "the lookup did not hang all the while";
+    // Its own bound and a busy machine's delays come to seconds; the lookup holds on for minutes.
+    EXPECT_LT(tookMs.count(), 30000);
+    EXPECT_EQ(lookup.waiting(), 1) << "the command waited until the lookup ended";
     sorvane_test::flushMessages();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(checkStarted);

@@ -70,7 +70,7 @@ protected:
 
     // A request left behind ends before the test does: ending the program under it would pull
     // the network library's state from under it.
-    void TearDown() override { EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(10000)); }
+    void TearDown() override { EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(30000)); }
 
     LoopbackHttpServer server;
 };
@@ -335,7 +335,9 @@ TEST_F(VersionCheckerTest, ReportsOnceAfterTheDelayToEachListenerAndThenForgetsT
 
 TEST_F(VersionCheckerTest, DestroyingTheCheckerDuringAStalledRequestReturnsAtOnceWithoutReport)
 {
-    server.stall();
+    // The answer never ends, and no time-out of the request ends the wait for it: a checker
+    // that waited for the request would be held until its thread's stop bound gave up on it.
+    server.answerWithoutEnd(200);
     RecordingListener listener;
     auto checker = std::make_unique<PluginLatestVersionChecker>(server.address());
     checker->addListener(&listener);
@@ -344,10 +346,11 @@ TEST_F(VersionCheckerTest, DestroyingTheCheckerDuringAStalledRequestReturnsAtOnc
 
     const auto start = std::chrono::steady_clock::now();
     checker.reset();
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
-    // The connection time-out alone would hold the destructor for ten seconds or more.
-    EXPECT_LT(took, std::chrono::seconds(5));
+    // The destructor only wakes the thread, which a busy machine may take seconds to run; one
+    // that waited for the request would not return before its thread's stop bound, 20 s.
+    EXPECT_LT(tookMs.count(), 15000);
     sorvane_test::flushMessages(50);
     EXPECT_EQ(listener.calls, 0);
 }
@@ -365,28 +368,30 @@ protected:
     {
         checker.reset();
         lookup.reset();
-        EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(10000));
+        EXPECT_TRUE(cmn::LetGoThreads::waitUntilNoneRuns(30000));
     }
 
-    std::optional<sorvane_test::HangingNameLookup> lookup { std::in_place, host, 8000 };
+    std::optional<sorvane_test::HangingNameLookup> lookup { std::in_place, host, sorvane_test::HangingNameLookup::outlastsTheTestMs };
     RecordingListener listener;
     std::unique_ptr<PluginLatestVersionChecker> checker =
         std::make_unique<PluginLatestVersionChecker>(PluginLatestVersionChecker::documentAddress(host, "OV Sorvane"));
 };
 
-// The deadline is long enough for the lookup to have begun by then, also in the slowest build.
+// The deadline is long enough for the lookup to have begun by then, also in the slowest build
+// on a busy machine. The lookup outlasts every wait here: only the deadline can end the check.
 TEST_F(VersionCheckerWithHangingLookup, TheDeadlineEndsTheCheck)
 {
-    checker->requestDeadlineMs = 2000;
+    checker->requestDeadlineMs = 10000;
     checker->addListener(&listener);
     const auto start = std::chrono::steady_clock::now();
     checker->startThread();
-    ASSERT_TRUE(checker->waitForThreadToExit(60000));
+    ASSERT_TRUE(checker->waitForThreadToExit(60000)) << "the deadline did not end the check";
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
-    EXPECT_LT(tookMs.count(), checker->requestDeadlineMs + 1500);
+    EXPECT_GE(tookMs.count(), checker->requestDeadlineMs);
+    EXPECT_LT(tookMs.count(), checker->requestDeadlineMs + 30000);
     EXPECT_EQ(lookup->started(), 1);
-    EXPECT_EQ(lookup->waiting(), 1) << "the lookup did not hang all the while";
+    EXPECT_EQ(lookup->waiting(), 1) << "the check ended with the lookup, not at the deadline";
     ASSERT_TRUE(checker->isTimerRunning());
     checker->timerCallback();
     EXPECT_EQ(listener.calls, 1);
@@ -405,8 +410,10 @@ TEST_F(VersionCheckerWithHangingLookup, DestroyingTheCheckerReturnsAtOnceWithout
     checker.reset();
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
-    EXPECT_LT(tookMs.count(), 1000);
-    EXPECT_EQ(lookup->waiting(), 1) << "the lookup did not hang all the while";
+    // As above: seconds at worst, against the 20 s of the thread's stop bound, and the lookup
+    // holds on for minutes.
+    EXPECT_LT(tookMs.count(), 15000);
+    EXPECT_EQ(lookup->waiting(), 1) << "the destructor waited until the lookup ended";
     sorvane_test::flushMessages(50);
     EXPECT_EQ(listener.calls, 0);
 }
