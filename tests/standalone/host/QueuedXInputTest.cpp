@@ -5,8 +5,25 @@
 #include "tests/standalone/host/XTestClick.h"
 #include "tests/support/MessagePump.h"
 
+namespace juce
+{
+// One turn of the message loop (juce_events): handles what its inputs hold, and with true
+// returns false at once when they hold nothing, instead of waiting for something to come.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
+
+// Turns the message loop until a turn finds nothing to handle, without waiting for anything
+// to come: whatever input the loop can see is handled, however slow the machine, and input
+// the loop cannot see stays where it is. Only this thread takes part, so no time is involved.
+void handleWhatTheLoopSees()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
 
 struct ClickTarget : juce::Component
 {
@@ -52,14 +69,14 @@ TEST_F(QueuedXInput, AClickReadAheadOfAPointerQueryIsDeliveredWithoutFurtherInpu
     EXPECT_EQ(juce::Desktop::getMousePosition(), centre);
     ASSERT_EQ(target.presses, 0);
 
-    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return target.presses == 1; }, 3000))
-        << "the click stayed in Xlib's queue";
+    handleWhatTheLoopSees();
+    EXPECT_EQ(target.presses, 1) << "the click stayed in Xlib's queue";
 }
 
 // A round trip made through XCB on the same connection, as the GL driver's buffer swap makes
 // one, reads the press and release into XCB's queue: neither the socket nor Xlib's queue shows
-// them. The loop finds them at once; otherwise they wait, here for seconds, until a round trip
-// of the program's own happens to move them into Xlib's queue.
+// them. The loop finds them at once; otherwise they wait until a round trip of the program's own
+// happens to move them into Xlib's queue.
 TEST_F(QueuedXInput, AClickReadAheadByAnXcbRoundTripIsDeliveredWithoutFurtherInput)
 {
     clickTheTarget();
@@ -69,8 +86,8 @@ TEST_F(QueuedXInput, AClickReadAheadByAnXcbRoundTripIsDeliveredWithoutFurtherInp
     ASSERT_EQ(waiting.inXlibQueue, 0) << "the round trip put input into Xlib's queue";
     ASSERT_EQ(target.presses, 0);
 
-    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return target.presses == 1; }, 1000))
-        << "the click stayed in XCB's queue";
+    handleWhatTheLoopSees();
+    EXPECT_EQ(target.presses, 1) << "the click stayed in XCB's queue";
 }
 
 } // namespace
