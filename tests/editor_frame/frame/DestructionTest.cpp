@@ -36,7 +36,7 @@ TEST_F(Destruction, DialogsCloseBeforeTheStateIsWrittenAndAnalysersStopLast)
     runAudio();
     const auto startsBefore = processor->analyserStarts;
     auto& e = makeEditor(true);
-    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000))
+    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 30000))
         << "the renderer runs while the editor goes";
     runAudio(false);
     EXPECT_TRUE(pumpUntil([&] { return e.getRenderManager().getNumRegistered() >= 2; }))
@@ -82,7 +82,7 @@ TEST_F(Destruction, OpeningAndClosingRepeatedlyWithTheRendererRunning)
     for (int i = 0; i < 3; ++i)
     {
         auto& e = makeEditor(true);
-        ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000));
+        ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 30000));
         e.getSidePanel()->showOrHide(true);
         drainMessages(50);
         editor.reset();

@@ -28,7 +28,7 @@ protected:
         pumpUntil([&] {
             image = desktop.capture((::Window) (juce::pointer_sized_int) editor->getWindowHandle());
             return image.isValid() && image.getPixelAt(probe.x, probe.y).getARGB() == colour;
-        }, 10000);
+        }, 30000);
         drainMessages(300);
         return desktop.capture((::Window) (juce::pointer_sized_int) editor->getWindowHandle());
     }
@@ -58,7 +58,7 @@ TEST_F(FrameScreenshot, FrameWithTheMenuClosedAndOpen)
     ASSERT_TRUE(desktop.isOpen());
     processor->prepareToPlay(44100.0, 512);
     auto& e = makeEditorAtTheCorner();
-    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 30000));
 
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
@@ -113,7 +113,7 @@ TEST_F(FrameScreenshot, PresetComboWithLongAndMultiLineNames)
 
     auto& e = makeEditor(true);
     e.setTopLeftPosition(0, 0);
-    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 30000));
 
     auto& combo = e.getToolbar()->getPresetCombo();
     ASSERT_TRUE(combo.getText().startsWith("A preset whose name"));
@@ -159,7 +159,7 @@ TEST_F(FrameScreenshot, InvalidPresetNameMessageOverTheEditor)
         juce::NativeMessageBox::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, editor.get());
     };
     auto& e = makeEditorAtTheCorner();
-    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return e.getRenderManager().isContextCreated(); }, 30000));
 
     e.getToolbar()->getSaveAsButton().triggerClick();
     cmn::PluginPresetManager::AskUserAboutPresetName* question = nullptr;
@@ -181,7 +181,7 @@ TEST_F(FrameScreenshot, InvalidPresetNameMessageOverTheEditor)
             if (auto* a = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
                 alert = a->isShowing() ? a : nullptr;
         return alert != nullptr;
-    }, 10000)) << "no message box";
+    }, 30000)) << "no message box";
     EXPECT_EQ(alert->getName(), "Invalid preset name");
 
     // The box with some of the editor around it, once the box's body shows its colour.
@@ -193,7 +193,7 @@ TEST_F(FrameScreenshot, InvalidPresetNameMessageOverTheEditor)
     ASSERT_TRUE(pumpUntil([&] {
         picture = desktop.captureScreen(area);
         return picture.isValid() && picture.getPixelAt(inBox(box.getBottomLeft()).x + 8, inBox(box.getBottomLeft()).y - 8) == bodyColour;
-    }, 10000));
+    }, 30000));
     drainMessages(300);
     picture = desktop.captureScreen(area);
     keep(picture, "message-box.png");

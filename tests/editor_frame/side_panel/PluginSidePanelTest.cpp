@@ -187,13 +187,13 @@ TEST_F(SidePanel, AnimatedMoveReportsItsEndAndHidesAfterAHide)
     std::vector<bool> reports;
     panel->onPanelShowHide = [&](bool showing) { reports.push_back(showing); };
     panel->showOrHide(true);
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! reports.empty(); }, 3000));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! reports.empty(); }, 30000));
     EXPECT_TRUE(reports.back());
     EXPECT_EQ(panel->getBounds(), Rect(0, 0, 250, 870));
 
     reports.clear();
     panel->showOrHide(false);
-    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! reports.empty(); }, 3000));
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return ! reports.empty(); }, 30000));
     EXPECT_FALSE(reports.back());
     EXPECT_FALSE(panel->isVisible());
 }

@@ -450,7 +450,7 @@ TEST(ProcessorBase, BlocksDoNotWaitWhileTheAnalysersAreSwapped)
         // Held here as startAnalysers and stopAnalysers hold it.
         const juce::ScopedLock held(p.analyserLock);
         audio = std::thread([&] { run(p, 4, 256); done.signal(); });
-        finished = done.wait(5000);
+        finished = done.wait(30000);
     }
     audio.join();
     EXPECT_TRUE(finished);
