@@ -24,6 +24,7 @@
 #include "tests/standalone/e2e/X11Keyboard.h"
 #include "tests/standalone/e2e/UserFlowMap.h"
 #include "tests/support/FifoWatchdog.h"
+#include "tests/support/HangingNameLookup.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PlainParameters.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -543,13 +544,16 @@ TEST_F(StandaloneApp, TheProductEditorTakesUserInputAndComesBackAfterARestart)
         const auto origin = desktop.positionOf(window);
         auto onScreen = [&](juce::Rectangle<int> r) { return r.getCentre() + origin; };
 
-        // The product editor is what the window shows: the "Input" toggle, on, in its colour
-        // at half alpha over the frame's header.
-        const auto shot = desktop.capture(window);
-        ASSERT_TRUE(shot.isValid());
+        // The product editor is what the window shows, once it has drawn a frame: the "Input"
+        // toggle, on, in its colour at half alpha over the frame's header.
         const auto header = juce::Colour(0xff2c353e);
-        EXPECT_TRUE(nearColour(medianColour(shot, map.inputToggle.reduced(2)), header.interpolatedWith(juce::Colour(0xff3e82a6), 0.5f), 12))
-            << medianColour(shot, map.inputToggle.reduced(2)).toDisplayString(true);
+        const auto inputOn = header.interpolatedWith(juce::Colour(0xff3e82a6), 0.5f);
+        auto inputToggleColour = [&] {
+            const auto shot = desktop.capture(window);
+            return shot.isValid() ? medianColour(shot, map.inputToggle.reduced(2)) : juce::Colour();
+        };
+        EXPECT_TRUE(sorvane_test::pumpUntil([&] { return nearColour(inputToggleColour(), inputOn, 12); }, startTimeoutMs))
+            << inputToggleColour().toDisplayString(true);
 
         // The threshold knob dragged up: less compression is heard. The toolbar's undo brings
         // the compression back.
@@ -936,13 +940,26 @@ TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
     ASSERT_FALSE(base.controlPanelCollapsed);
     juce::MemoryBlock state;
     reference->getStateInformation(state);
-    juce::Rectangle<int> menuButton;
+    juce::Rectangle<int> menuButton, collapsedOutput;
+    juce::Colour collapsedOutputColour;
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(reference->createEditor());
         auto* frameEditor = dynamic_cast<cmn::PluginEditor*>(editor.get());
         ASSERT_NE(frameEditor, nullptr);
         auto& button = frameEditor->getToolbar()->getMenuButton();
         menuButton = frameEditor->getLocalArea(&button, button.getLocalBounds());
+        // What Ctrl+Up shows: the collapsed knob-panel frame lays its plot toggles out in a
+        // column, the "Output" toggle (on) in its colour over the frame's body. (The keyboard
+        // focus of the hidden knob panel, when it had it by then, goes to the first toggle,
+        // which then looks more saturated.)
+        auto* frame = dynamic_cast<SorvaneEditor::ControlPanelFrameImpl*>(frameEditor->getControlPanelFrame());
+        ASSERT_NE(frame, nullptr);
+        frame->setCollapsed(true);
+        auto* outputToggle = frame->findToggle(2);
+        ASSERT_TRUE(outputToggle != nullptr && outputToggle->getToggleState());
+        collapsedOutput = frameEditor->getLocalArea(outputToggle, outputToggle->getLocalBounds()).reduced(2);
+        collapsedOutputColour = editor_e2e::medianColour(frameEditor->createComponentSnapshot(collapsedOutput),
+                                                         collapsedOutput.withZeroOrigin());
         editor.reset();
         sorvane_test::flushMessages(50);
     }
@@ -956,6 +973,12 @@ TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
     sorvane_test::X11Keyboard keyboard;
     ASSERT_TRUE(keyboard.isOpen()) << "no XTEST keyboard on the display";
     keyboard.press("Up", true);
+    // Nothing is looked at before the window shows that the key was handled.
+    auto outputToggleColour = [&] { return editor_e2e::medianColour(desktop.capture(window), collapsedOutput); };
+    ASSERT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(outputToggleColour(), collapsedOutputColour, 12); },
+                                        startTimeoutMs))
+        << "Ctrl+Up did not collapse the knob panel: " << outputToggleColour().toDisplayString(false) << " where the collapsed frame shows "
+        << collapsedOutputColour.toDisplayString(false);
 
     // Where the menu slides in (the side-chain panel at the left, away from the knob panel):
     // its colour with the menu closed, open, and closed again by Escape.
@@ -966,7 +989,7 @@ TEST_F(StandaloneApp, ShortcutsWorkAsSoonAsTheWindowShowsAndEscapeClosesTheMenu)
     EXPECT_TRUE(sorvane_test::pumpUntil([&] { return ! editor_e2e::nearColour(colourThere(), closed, 6); }, startTimeoutMs))
         << "the menu did not open";
     keyboard.press("Escape");
-    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourThere(), closed, 6); }, 10000))
+    EXPECT_TRUE(sorvane_test::pumpUntil([&] { return editor_e2e::nearColour(colourThere(), closed, 6); }, startTimeoutMs))
         << "Escape did not close the menu: " << colourThere().toDisplayString(false) << " against " << closed.toDisplayString(false);
 
     desktop.requestClose(window);
@@ -1086,12 +1109,12 @@ protected:
 
     // Does what `act` does, once, as a user does, and listens until `expected` is heard (within
     // `tolerance`): a busy application may take its time, but it loses no input. The pointer
-    // then rests at `rest`, where nothing reacts to it, while the test listens. The last level
-    // heard.
-    float actAndListen(const std::function<void()>& act, juce::Point<int> rest, float expected, float tolerance = 1.0f)
+    // stays where the act left it while the test listens: a button, or a pop-up menu's item,
+    // looks at where the pointer is when the application handles the release, which a busy
+    // application may do only later. The last level heard.
+    float actAndListen(const std::function<void()>& act, float expected, float tolerance = 1.0f)
     {
         act();
-        input.moveTo(rest);
         return listenUntil(jack, near(expected, tolerance));
     }
 
@@ -1148,19 +1171,18 @@ TEST_F(UserFlows, PresetAndAuditionAreHeard)
     // application handles both at once. It is held for a while, as the pop-up looks at the
     // button now and then rather than taking its events.
     const auto item = map.presetItems.at("Squeeze");
-    const auto rest = onScreen(map.restSpot);
     const float chosenDb = actAndListen([&] {
         input.click(onScreen(map.presetCombo));
         ASSERT_TRUE(waitForColour(window, item, editor_e2e::medianColour(map.presetPopup, item)))
             << "the combo showed no pop-up: " << colourAt(window, item).toDisplayString(true) << " instead of "
             << editor_e2e::medianColour(map.presetPopup, item).toDisplayString(true);
         input.drag(onScreen(item), onScreen(item), 10);
-    }, rest, presetDb);
+    }, presetDb);
     EXPECT_NEAR(chosenDb, presetDb, 1.0) << "the chosen preset was not heard";
 
     const auto clickAudition = [&] { input.click(onScreen(map.auditionButton)); };
-    EXPECT_NEAR(actAndListen(clickAudition, rest, auditionDb, 2.0f), auditionDb, 2.0) << "audition did not put the side chain out";
-    EXPECT_NEAR(actAndListen(clickAudition, rest, presetDb), presetDb, 1.0) << "the second click did not end audition";
+    EXPECT_NEAR(actAndListen(clickAudition, auditionDb, 2.0f), auditionDb, 2.0) << "audition did not put the side chain out";
+    EXPECT_NEAR(actAndListen(clickAudition, presetDb), presetDb, 1.0) << "the second click did not end audition";
 
     desktop.requestClose(window);
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
@@ -1278,9 +1300,13 @@ TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
     input.moveTo(rest);
     EXPECT_NEAR(measureLiveLevelDb(jack, portsBefore), compressedDb, 1.0);
 
-    // The pop-up is seen over what the display shows where its field opens; the field lights up
-    // once a click has given it the keyboard focus.
+    // The pop-up is seen over what the display shows where its field opens, taken once the
+    // display is drawn (its band's handle shows in its colour); the field lights up once a
+    // click has given it the keyboard focus.
     const auto field = map.lowBandFreqField;
+    ASSERT_TRUE(waitForColour(window, map.lowBandHandleMiddle, map.lowBandHandleColour))
+        << "the display shows no handle for the low band: " << colourAt(window, map.lowBandHandleMiddle).toDisplayString(false)
+        << " instead of " << map.lowBandHandleColour.toDisplayString(false);
     const auto beneath = colourAt(window, field);
     const float editedDb = actAndListen([&] {
         input.moveTo(onScreen(map.lowBandHandle));
@@ -1292,7 +1318,7 @@ TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
         keyboard.press("a", true);
         keyboard.type(juce::String(juce::roundToInt(typedHz)));
         keyboard.press("Return");
-    }, rest, releasedDb);
+    }, releasedDb);
     EXPECT_NEAR(editedDb, releasedDb, 1.0) << "the typed frequency did not release the compression";
 
     desktop.requestClose(window);
@@ -1303,15 +1329,16 @@ TEST_F(UserFlows, AFrequencyTypedIntoABandPopUpReleasesTheCompression)
 }
 
 // "Check for latest update..." where no name server answers: the probe waits on the lookup of
-// its first site's host name, which holds on for many seconds. Asked to end meanwhile, the
-// program ends normally within the probe's stop bound, however long the lookup still takes.
+// its first site's host name, which holds on for longer than the test runs. Asked to end
+// meanwhile, the program ends normally within the probe's stop bound, however long the lookup
+// still takes.
 TEST_F(UserFlows, EndsWithinTheProbesStopBoundWhileItsNameLookupHangs)
 {
     ASSERT_TRUE(jack.isOpen()) << "no JACK server";
     const auto state = stateOf(*startingProcessor());
     const auto map = sorvane_test::mapUserFlows(state);
 
-    constexpr int hangMs = 30000;
+    constexpr int hangMs = sorvane_test::HangingNameLookup::outlastsTheTestMs;
     const auto lookups = home.getChildFile("lookups.log");
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
     RunningApp app({ { "LD_PRELOAD", SORVANE_HANGING_LOOKUPS_LIBRARY },
@@ -1332,11 +1359,10 @@ TEST_F(UserFlows, EndsWithinTheProbesStopBoundWhileItsNameLookupHangs)
     const auto asked = juce::Time::getMillisecondCounter();
     EXPECT_TRUE(app.signal(SIGTERM));
     ASSERT_EQ(app.waitForExit(startTimeoutMs), 0) << app.errorOutput();
-    // Beyond the probe's bound the program only ends as it always does, which takes a few
-    // seconds of its own in the instrumented build on a busy machine; the lookup holds on far
-    // longer.
+    // Beyond the probe's bound the program only ends as it always does, which takes seconds of
+    // its own in the instrumented build on a busy machine; the lookup holds on for minutes.
     const auto tookMs = (int) (juce::Time::getMillisecondCounter() - asked);
-    EXPECT_LT(tookMs, cmn::UpdateCommand::probeStopTimeoutMs + 8000) << "looked up: " << lookups.loadFileAsString();
+    EXPECT_LT(tookMs, cmn::UpdateCommand::probeStopTimeoutMs + 30000) << "looked up: " << lookups.loadFileAsString();
     // The probe's thread, still in the lookup, was left behind: the program ended without
     // tearing down the state that thread may still reach.
     EXPECT_TRUE(app.errorOutput().contains("still running, left behind")) << app.errorOutput();

@@ -48,6 +48,10 @@ UserFlowMap mapUserFlows(const juce::MemoryBlock& state, const std::function<voi
         auto& overlay = *sideChain.getEqPanel()->getOverlay();
         auto& handle = overlay.getBandLayer(0).getDragger().button;
         map.lowBandHandle = place(handle);
+        map.lowBandHandleMiddle = map.lowBandHandle.withSizeKeepingCentre(map.lowBandHandle.getWidth() / 2,
+                                                                          map.lowBandHandle.getHeight() / 2);
+        const auto handleShot = editor->createComponentSnapshot(map.lowBandHandleMiddle);
+        map.lowBandHandleColour = handleShot.getPixelAt(handleShot.getWidth() / 2, handleShot.getHeight() / 2);
         const auto onHandle = handle.localPointToGlobal(handle.getLocalBounds().toFloat().getCentre());
         overlay.pointerState = [onHandle] { return peq::OverlayPanel::PointerState { onHandle, false }; };
         overlay.checkMousePosition();

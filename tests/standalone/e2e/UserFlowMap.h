@@ -36,6 +36,9 @@ struct UserFlowMap
     // pop-up's opacity as their alpha, to be laid over what the display shows there.
     juce::Rectangle<int> lowBandHandle, lowBandFreqField;
     juce::Colour lowBandField, lowBandFieldFocused;
+    // The middle of the low band's handle (no pop-up open), and its colour there.
+    juce::Rectangle<int> lowBandHandleMiddle;
+    juce::Colour lowBandHandleColour;
 };
 
 // Maps the editor for `state` in the standalone application. `addPresets` may write preset
