@@ -146,7 +146,8 @@ protected:
     }
 
     // Finds the application's JACK ports, plays the sine into them and returns the steady
-    // level of what comes back.
+    // level of what comes back, once anything comes back: a busy application has its ports
+    // some time before it plays through them.
     float measureLiveLevelDb(sorvane_test::JackClient& jack, const juce::StringArray& portsBefore)
     {
         const auto in1 = jack.waitForNewPort("^OV Sorvane.*:in_1$", portsBefore, startTimeoutMs);
@@ -162,6 +163,7 @@ protected:
             EXPECT_TRUE(jack.connect(client + ":out_" + juce::String(ch + 1), jack.recordPort(ch)));
         }
 
+        listenUntil(jack, [](float level) { return level > -100.0f; });
         return levelOfNextSecondDb(jack);
     }
 
