@@ -28,16 +28,21 @@ juce::String LoopbackHttpServer::address(const juce::String& path) const
     return "http://127.0.0.1:" + juce::String(listener.getBoundPort()) + path;
 }
 
+// The status line and headers of an answer, without the blank line that ends them.
+static juce::String headOf(int status, juce::int64 contentLength, const juce::String& extraHeaders)
+{
+    juce::String head;
+    head << "HTTP/1.1 " << status << " Test\r\n"
+         << "Content-Type: application/json\r\n"
+         << "Content-Length: " << contentLength << "\r\n"
+         << extraHeaders;
+    return head;
+}
+
 void LoopbackHttpServer::respond(int status, const juce::String& body, const juce::String& extraHeaders)
 {
-    const auto bytes = body.toStdString();
-    juce::String text;
-    text << "HTTP/1.1 " << status << " Test\r\n"
-         << "Content-Type: application/json\r\n"
-         << "Content-Length: " << (int) bytes.size() << "\r\n"
-         << extraHeaders
-         << "Connection: close\r\n\r\n"
-         << body;
+    juce::String text = headOf(status, (juce::int64) body.toStdString().size(), extraHeaders);
+    text << "Connection: close\r\n\r\n" << body;
 
     const std::lock_guard<std::mutex> l(lock);
     response = text;
@@ -63,11 +68,7 @@ void LoopbackHttpServer::stall()
 
 void LoopbackHttpServer::answerWithoutEnd(int status, const juce::String& extraHeaders)
 {
-    juce::String head;
-    head << "HTTP/1.1 " << status << " Test\r\n"
-         << "Content-Type: application/json\r\n"
-         << "Content-Length: 1000000000\r\n"
-         << extraHeaders << "\r\n";
+    const auto head = headOf(status, 1000000000, extraHeaders) + "\r\n";
 
     const std::lock_guard<std::mutex> l(lock);
     stalling = false;
